@@ -1,0 +1,10 @@
+// Directory listing with the wildcard rules of the format loader.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Fills List with the names (no folder) of the regular files that match Mask,
+// a folder path followed by a pattern with "*" and "?", letter case ignored.
+// Does nothing when List is null; a missing folder gives an empty list.
+void ListFiles(const std::string& Mask, std::vector<std::string>* List);

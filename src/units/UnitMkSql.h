@@ -1,0 +1,44 @@
+// The format catalogue (templates loaded from the format folder) and the
+// expansion of one format for one table into source text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One loaded format template.
+struct TFormatRec {
+  int32_t ListIndex = 0;  // position of the format's entry in the check list; -1 while read
+  std::string Title;
+  std::string TextQ;
+  bool AutoQuo = false;
+  std::string Dummy;
+  std::string FieldSep;  // "#FIELDSEP" value plus one blank
+  std::string WhereSep;  // "#WHERESEP" value plus one blank
+  std::string Lines[1024];
+  int32_t LineCount = 0;
+};
+
+// Positions 0..255 hold the loaded formats, position 256 is the expansion's
+// work record.
+extern TFormatRec FormatTable[257];
+extern int32_t FormatCount;
+
+// Expands the format whose ListIndex is `ListIndex` into `SourceText`. When no
+// loaded format has that position, `SourceText` is left as it came.
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText);
+
+// Classifies a template line that starts with "#": 2 for a "##" body line,
+// 1 for a directive (Key and Value filled), -1 for a comment.
+int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& Value);
+
+// Loads every "*.txt" of FolderPath (ending in "/") into FormatTable, in
+// sorted name order. AddEntry appends a check-list entry and returns its
+// position; ShowMessage shows a message box. A template that cannot be read
+// throws (std::exception) after the formats before it were registered.
+void LoadFormatTable(const std::string& FolderPath,
+                     const std::function<int32_t(const std::string& Title)>& AddEntry,
+                     const std::function<void(const std::string& Text)>& ShowMessage);
