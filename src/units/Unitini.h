@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ConvertError.h"
+
 class TIni_Main {
 public:
   TIni_Main();

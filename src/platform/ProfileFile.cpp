@@ -1,0 +1,310 @@
+#include "ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "TextEncoding.h"
+
+namespace platform {
+namespace {
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string Trim(const std::string& Text) {
+  std::size_t begin = 0;
+  std::size_t end = Text.size();
+  while (begin < end && IsBlank(Text[begin])) ++begin;
+  while (end > begin && IsBlank(Text[end - 1])) --end;
+  return Text.substr(begin, end - begin);
+}
+
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringAsciiCase(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    if (AsciiUpper(A[i]) != AsciiUpper(B[i])) return false;
+  }
+  return true;
+}
+
+bool IsQuote(char c) {
+  return c == '"' || c == '\'';
+}
+
+bool HasSurroundingQuotes(const std::string& Text) {
+  return Text.size() >= 2 && IsQuote(Text.front()) && Text.front() == Text.back();
+}
+
+// The value as the reader gives it: blanks trimmed, one pair of quotes removed.
+std::string DecodeValue(const std::string& Raw) {
+  std::string value = Trim(Raw);
+  if (HasSurroundingQuotes(value)) value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The value as written: quoted when the reader would otherwise change it.
+std::string EncodeValue(const std::string& Value) {
+  bool needsQuotes = !Value.empty() && (IsBlank(Value.front()) || IsBlank(Value.back()) ||
+                                        HasSurroundingQuotes(Value));
+  return needsQuotes ? "\"" + Value + "\"" : Value;
+}
+
+struct Line {
+  std::string Text;  // without its line end
+  std::string End;   // "\r\n", "\n", "\r", or empty for a last line without one
+};
+
+struct ProfileText {
+  bool Bom = false;
+  std::vector<Line> Lines;
+  std::string LineEnd = "\n";  // the style of the file's first line end
+};
+
+ProfileText SplitLines(const std::string& Utf8) {
+  ProfileText result;
+  std::size_t pos = 0;
+  if (Utf8.compare(0, 3, kBom) == 0) {
+    result.Bom = true;
+    pos = 3;
+  }
+  bool styleSeen = false;
+  while (pos < Utf8.size()) {
+    std::size_t stop = Utf8.find_first_of("\r\n", pos);
+    Line line;
+    if (stop == std::string::npos) {
+      line.Text = Utf8.substr(pos);
+      pos = Utf8.size();
+    } else {
+      line.Text = Utf8.substr(pos, stop - pos);
+      if (Utf8[stop] == '\r' && stop + 1 < Utf8.size() && Utf8[stop + 1] == '\n') {
+        line.End = "\r\n";
+      } else {
+        line.End = std::string(1, Utf8[stop]);
+      }
+      pos = stop + line.End.size();
+      if (!styleSeen) {
+        result.LineEnd = line.End;
+        styleSeen = true;
+      }
+    }
+    result.Lines.push_back(std::move(line));
+  }
+  return result;
+}
+
+std::string JoinLines(const ProfileText& Text) {
+  std::string out = Text.Bom ? kBom : "";
+  for (const Line& line : Text.Lines) out += line.Text + line.End;
+  return out;
+}
+
+// The section name when Text is a section header.
+std::optional<std::string> SectionName(const std::string& Text) {
+  std::string trimmed = Trim(Text);
+  if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+  std::size_t close = trimmed.find(']');
+  std::size_t length = (close == std::string::npos ? trimmed.size() : close) - 1;
+  return Trim(trimmed.substr(1, length));
+}
+
+// Where the key of a "key=value" line ends, at its "=".
+std::optional<std::size_t> KeyEquals(const std::string& Text) {
+  std::string trimmed = Trim(Text);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+  std::size_t equals = Text.find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  return equals;
+}
+
+bool KeyMatches(const std::string& Text, const std::string& Key) {
+  std::optional<std::size_t> equals = KeyEquals(Text);
+  return equals && SameIgnoringAsciiCase(Trim(Text.substr(0, *equals)), Key);
+}
+
+// Position of the first line holding Key in a section named Section.
+std::optional<std::size_t> FindKeyLine(const ProfileText& Text, const std::string& Section,
+                                       const std::string& Key) {
+  bool inSection = false;
+  for (std::size_t i = 0; i < Text.Lines.size(); ++i) {
+    const std::string& line = Text.Lines[i].Text;
+    if (std::optional<std::string> name = SectionName(line)) {
+      inSection = SameIgnoringAsciiCase(*name, Section);
+    } else if (inSection && KeyMatches(line, Key)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadFileBytes(const std::string& Path, std::string& Bytes, struct stat& Info) {
+  int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  ReadResult result = ReadResult::Ok;
+  if (::fstat(fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    result = ReadResult::Failed;
+  } else {
+    char buffer[8192];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = ReadResult::Failed;
+        break;
+      }
+      if (n == 0) break;
+      Bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+bool WriteAll(int Fd, const std::string& Bytes) {
+  const char* p = Bytes.data();
+  std::size_t left = Bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(Fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes Bytes to a new file beside Path and renames it over Path, so that a
+// reader sees either the old file or the whole new one. Old is the old file's
+// status, or null for a new file.
+bool ReplaceFile(const std::string& Path, const std::string& Bytes, const struct stat* Old) {
+  std::filesystem::path target(Path);
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string tempName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> temp(tempName.begin(), tempName.end());
+  temp.push_back('\0');
+
+  int fd = ::mkstemp(temp.data());  // made with mode 0600
+  if (fd < 0) return false;
+  bool ok = true;
+  if (Old != nullptr) {
+    ok = ::fchmod(fd, Old->st_mode & 07777) == 0;
+    // Only root can give the file back to its owner; others own it already.
+    if (ok && ::geteuid() == 0 && ::fchown(fd, Old->st_uid, Old->st_gid) != 0) ok = false;
+  }
+  ok = ok && WriteAll(fd, Bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.data(), Path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.data());
+    return false;
+  }
+  // Make the rename itself durable; the new file is in place either way.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// The file that a write replaces: the target of a symbolic link, so that the
+// link stays.
+std::string WriteTarget(const std::string& Path) {
+  struct stat info {};
+  if (::lstat(Path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(Path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return Path;
+}
+
+bool HasLineBreakOrNul(const std::string& Text) {
+  return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+bool StorableName(const std::string& Name, const char* Forbidden) {
+  return !Name.empty() && Trim(Name) == Name && !HasLineBreakOrNul(Name) &&
+         Name.find_first_of(Forbidden) == std::string::npos && IsValidUtf8(Name);
+}
+
+}  // namespace
+
+std::string GetProfileString(const std::string& Section, const std::string& Key,
+                             const std::string& Default, const std::string& Path,
+                             std::size_t BufferSize) {
+  if (BufferSize == 0) return std::string();
+  const std::size_t limit = BufferSize - 1;
+  std::string bytes;
+  struct stat info {};
+  if (ReadFileBytes(Path, bytes, info) != ReadResult::Ok) {
+    return CutAtCharBoundary(Default, limit);
+  }
+  ProfileText text = SplitLines(FileTextToUtf8(bytes));
+  std::optional<std::size_t> index = FindKeyLine(text, Section, Key);
+  if (!index) return CutAtCharBoundary(Default, limit);
+  const std::string& line = text.Lines[*index].Text;
+  return CutAtCharBoundary(DecodeValue(line.substr(*KeyEquals(line) + 1)), limit);
+}
+
+bool WriteProfileString(const std::string& Section, const std::string& Key,
+                        const std::string& Value, const std::string& Path) {
+  if (!StorableName(Section, "]") || !StorableName(Key, "=") || Key.front() == '[' ||
+      Key.front() == ';' || HasLineBreakOrNul(Value) || !IsValidUtf8(Value)) {
+    return false;
+  }
+  const std::string target = WriteTarget(Path);
+  std::string bytes;
+  struct stat info {};
+  ReadResult read = ReadFileBytes(target, bytes, info);
+  if (read == ReadResult::Failed) return false;
+
+  ProfileText text = SplitLines(FileTextToUtf8(bytes));
+  std::vector<Line>& lines = text.Lines;
+  const std::string encoded = EncodeValue(Value);
+
+  if (std::optional<std::size_t> index = FindKeyLine(text, Section, Key)) {
+    // Keep the line's own spelling of the key and its layout up to "=".
+    std::string& line = lines[*index].Text;
+    line = line.substr(0, *KeyEquals(line) + 1) + encoded;
+  } else {
+    // After the last key of the first such section, else after its header;
+    // a missing section goes to the end.
+    std::optional<std::size_t> after;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (std::optional<std::string> name = SectionName(lines[i].Text)) {
+        if (after) break;
+        inSection = SameIgnoringAsciiCase(*name, Section);
+        if (inSection) after = i;
+      } else if (inSection && KeyEquals(lines[i].Text)) {
+        after = i;
+      }
+    }
+    std::vector<Line> added;
+    if (!after) added.push_back({"[" + Section + "]", text.LineEnd});
+    added.push_back({Key + "=" + encoded, text.LineEnd});
+    std::size_t insertAt = after ? *after + 1 : lines.size();
+    if (insertAt > 0 && lines[insertAt - 1].End.empty()) lines[insertAt - 1].End = text.LineEnd;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
+  }
+  return ReplaceFile(target, JoinLines(text), read == ReadResult::Ok ? &info : nullptr);
+}
+
+}  // namespace platform
