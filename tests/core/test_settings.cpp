@@ -178,6 +178,23 @@ TEST_F(Settings, EmptySettingSectionUsesTheTextsForMissingKeys) {
   ini.SetAutoSave(false);
 }
 
+TEST_F(Settings, AFileThatCannotBeReadGivesTheTextsForMissingKeys) {
+  WriteBytes(Path, "[Form]\nleft=5\n[setting]\nSelect=FALSE\nSw1=FALSE\n");
+  TIni_Main ini;
+  ini.SetAutoSave(false);
+  ini.SetIniFileName(Path);
+  ASSERT_TRUE(ini.FileFound());
+  // Found when the name was set, then gone: a folder stands in its place.
+  std::filesystem::remove(Path);
+  std::filesystem::create_directory(Path);
+  ini.Load();
+  EXPECT_EQ(Snapshot(ini), kInitial);
+  MessageCapture messages;
+  ini.Save();
+  EXPECT_EQ(messages.Texts.size(), 21u);
+  EXPECT_TRUE(std::filesystem::is_directory(Path));
+}
+
 TEST(DigitsToInt, KeepsOnlyAsciiDigits) {
   const std::vector<std::pair<std::string, int32_t>> rows = {
       {"0", 0},
