@@ -1,0 +1,279 @@
+// Expansion of one format into source text: every worked example as one row of
+// a table, then the work record and the choice of the format.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TemplateTestSupport.h"
+#include "UnitMkSql.h"
+
+namespace {
+
+using template_test::ClearCatalogue;
+using template_test::CrLf;
+using Lines = std::vector<std::string>;
+
+const std::string kClosing = "----------------------------------------------------------\r\n";
+
+// The format and inputs of the worked examples; each case changes what it needs.
+struct Case {
+  const char* Name;
+  Lines Body;
+  Lines Expected;  // output lines, each ending in CR LF, before the closing line
+  Lines Output = {"*NAME", " AGE"};
+  Lines Where = {"*CODE", " NO"};
+  bool AutoQuo = true;
+  std::string TextQ = "'";
+  std::string Dummy = "0";
+  std::string FieldSep = ", ";
+  std::string WhereSep = "AND ";
+  std::string Table = "T1";
+  std::string Database = "DB1";
+};
+
+void PutFormat(int32_t Position, int32_t ListIndex, const Case& C) {
+  TFormatRec& r = FormatTable[Position];
+  r.ListIndex = ListIndex;
+  r.Title = C.Name;
+  r.TextQ = C.TextQ;
+  r.AutoQuo = C.AutoQuo;
+  r.Dummy = C.Dummy;
+  r.FieldSep = C.FieldSep;
+  r.WhereSep = C.WhereSep;
+  r.LineCount = static_cast<int32_t>(C.Body.size());
+  for (std::size_t k = 0; k < C.Body.size(); ++k) r.Lines[k] = C.Body[k];
+}
+
+const Lines kThreeOutputs = {"*NAME", " AGE", " QTY"};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = [] {
+    std::vector<Case> c;
+    c.push_back(
+        {"an insert statement",
+         {"INSERT INTO ###TABLE# (", "##F    ###FIELD#", ") VALUES (", "##F    ###DUMMY#", ");"},
+         {"INSERT INTO T1 (", "    NAME, ", "    AGE", ") VALUES (", "    '0', ", "    0", ");"}});
+    c.push_back(
+        {"an update statement",
+         {"UPDATE ###TABLE# SET", "##F    ###FIELD# = ###DUMMY#", "##WWHERE ###FIELD# = ###DUMMY#"},
+         {"UPDATE T1 SET", "    NAME = '0', ", "    AGE = 0", "WHERE CODE = '0'", " AND NO = 0"}});
+    Case adjacentOff{"placeholders next to each other, AutoQuo false",
+                     {"##F###FIELD####C#", "##F###INDEX#=###Q#x###Q#", "##W  ###C####FIELD#"},
+                     {"NAME, ", "AGE, ", "QTY", "1='x'", "2=x", "3=x", "  CODE", "  AND NO"}};
+    adjacentOff.Output = kThreeOutputs;
+    adjacentOff.AutoQuo = false;
+    c.push_back(adjacentOff);
+    Case adjacentOn{
+        "placeholders next to each other, AutoQuo true: separators twice",
+        {"##F###FIELD####C#", "##F###INDEX#=###Q#x###Q#", "##W  ###C####FIELD#"},
+        {"NAME, , ", "AGE, , ", "QTY", "1='x'", "2=x", "3=x", "  CODE", "  AND AND NO"}};
+    adjacentOn.Output = kThreeOutputs;
+    c.push_back(adjacentOn);
+    Case empty{"both field lists empty",
+               {"A", "##F###FIELD#", "##W###FIELD#", "B ###FIELD# ###DATABASE#"},
+               {"A", "", "", "B ###FIELD# DB1"}};
+    empty.Output = {};
+    empty.Where = {};
+    c.push_back(empty);
+    c.push_back({"a field prefix followed by a where prefix: the where expansion",
+                 {"##F##WX ###FIELD#"},
+                 {"X CODE", "X AND NO"}});
+    c.push_back({"a prefix with a lower-case letter is a plain line",
+                 {"##f###FIELD#", "##w###FIELD#"},
+                 {"##f###FIELD#", "##w###FIELD#"}});
+    c.push_back({"only the first WHERE, in any case, from the second repetition on",
+                 {"##Wwhere ###FIELD# = ###DUMMY# -- where"},
+                 {"where CODE = '0' -- where", " AND NO = 0 -- where"}});
+    Case dummyIndex{"Dummy holding ###INDEX#: put in before the index is replaced",
+                    {"##F###DUMMY#"},
+                    {"'1', ", "2"}};
+    dummyIndex.Dummy = "###INDEX#";
+    c.push_back(dummyIndex);
+    Case single{"one output and one where field: no separator at all",
+                {"##F###FIELD####C#", "##W###FIELD####C#"},
+                {"NAME", "NO"}};
+    single.Output = {"*NAME"};
+    single.Where = {" NO"};
+    c.push_back(single);
+    Case emptyNames{"a marker alone and an empty entry give empty names",
+                    {"##F[###FIELD#]=###DUMMY#"},
+                    {"[]='0', ", "[]=0"}};
+    emptyNames.Output = {"*", ""};
+    c.push_back(emptyNames);
+    c.push_back({"a field line without FIELD and DUMMY gets no automatic separator",
+                 {"##F-- ###INDEX#"},
+                 {"-- 1", "-- 2"}});
+
+    // Further edges.
+    c.push_back({"a format without body lines gives the closing line alone", {}, {}});
+    c.push_back({"plain lines keep the repetition placeholders",
+                 {"###FIELD# ###DUMMY# ###INDEX# ###Q# ###C# ###TABLE#"},
+                 {"###FIELD# ###DUMMY# ###INDEX# ###Q# ###C# T1"}});
+    c.push_back({"every occurrence is replaced, the table also in field lines",
+                 {"##F###TABLE#.###FIELD# ###FIELD# ###INDEX####INDEX# ###DATABASE#"},
+                 {"T1.NAME,  NAME,  11 DB1", "T1.AGE AGE 22 DB1"}});
+    Case brought{"table and database brought in by a field name are replaced",
+                 {"##F###FIELD#"},
+                 {"T1_ID, ", "DB1.X"}};
+    brought.Output = {" ###TABLE#_ID", " ###DATABASE#.X"};
+    c.push_back(brought);
+    Case tableWithDatabase{
+        "a table name holding ###DATABASE# is filled in by the next step", {"###TABLE#"}, {"XDB1"}};
+    tableWithDatabase.Table = "X###DATABASE#";
+    c.push_back(tableWithDatabase);
+    Case emptyNames2{"empty table and database names remove their placeholders",
+                     {"[###TABLE#][###DATABASE#]"},
+                     {"[][]"}};
+    emptyNames2.Table = "";
+    emptyNames2.Database = "";
+    c.push_back(emptyNames2);
+    Case laterSteps{"what a step puts in is replaced by later steps, never by itself",
+                    {"##F<###FIELD#>"},
+                    {"<###FIELD#, >", "<A0>"}};
+    laterSteps.Output = {" ###FIELD#", " A###DUMMY#"};
+    c.push_back(laterSteps);
+    Case whereInName{
+        "a WHERE that a field name brings in stays", {"##W###FIELD#"}, {"WHERE", "AND WHERE"}};
+    whereInName.Where = {"*WHERE", " WHERE"};
+    c.push_back(whereInName);
+    Case threeWhere{"WHERE removed from every repetition but the first, mixed case",
+                    {"##W  WhErE ###FIELD# = ###Q#?###Q# WHERE"},
+                    {"  WhErE A = '?' WHERE", "   AND B = ? WHERE", "   AND C = '?' WHERE"}};
+    threeWhere.Where = {"*A", " B", "*C"};
+    c.push_back(threeWhere);
+    Case dummyOnlyWhere{"a where line with DUMMY alone puts the separator before the dummy",
+                        {"##W###DUMMY#"},
+                        {"'0'", "AND 0"}};
+    c.push_back(dummyOnlyWhere);
+    Case fieldOnlyNoQuote{"no quote for a marker other than *; empty settings",
+                          {"##F###Q####FIELD####Q#=###DUMMY####C#"},
+                          {"NAME=", "AGE="}};
+    fieldOnlyNoQuote.Output = {"xNAME", " AGE"};
+    fieldOnlyNoQuote.TextQ = "\"";
+    fieldOnlyNoQuote.Dummy = "";
+    fieldOnlyNoQuote.FieldSep = "";
+    c.push_back(fieldOnlyNoQuote);
+    Case wide{"UTF-8 names and full-width blanks pass through",
+              {"##F　###FIELD#　###DUMMY#", "　###TABLE#"},
+              {"　名前　'値', ", "　年齢　値", "　表"}};
+    wide.Output = {"*名前", " 年齢"};
+    wide.Dummy = "値";
+    wide.Table = "表";
+    c.push_back(wide);
+    Case blanksKept{"blanks after the prefix belong to each repetition", {"##W "}, {" ", " "}};
+    c.push_back(blanksKept);
+    Case lfInside{"a lone LF inside a body line reaches the output as it is",
+                  {"a\nb ###TABLE#"},
+                  {"a\nb T1"}};
+    c.push_back(lfInside);
+    return c;
+  }();
+  return cases;
+}
+
+class MakeSourceTest : public ::testing::Test {
+protected:
+  void SetUp() override { ClearCatalogue(); }
+  void TearDown() override { ClearCatalogue(); }
+};
+
+TEST_F(MakeSourceTest, WorkedExamples) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.Name);
+    ClearCatalogue();
+    PutFormat(0, 0, c);
+    FormatCount = 1;
+    std::string source = "previous";
+    MakeSource(c.Output, c.Where, c.Database, c.Table, 0, source);
+    EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
+  }
+}
+
+TEST_F(MakeSourceTest, UnknownPositionChangesNothing) {
+  PutFormat(0, 0, Cases()[0]);
+  FormatCount = 1;
+  TFormatRec& work = FormatTable[256];
+  work.LineCount = 3;
+  work.Lines[0] = "kept";
+  for (int32_t position : {1, -1, 256}) {
+    SCOPED_TRACE(position);
+    std::string source = "unchanged";
+    MakeSource({"*A"}, {}, "D", "T", position, source);
+    EXPECT_EQ(source, "unchanged");
+    EXPECT_EQ(work.LineCount, 3);
+    EXPECT_EQ(work.Lines[0], "kept");
+  }
+}
+
+TEST_F(MakeSourceTest, OnlyLoadedRecordsAreSearchedAndTheLastMatchCounts) {
+  Case first{"first", {"first"}, {}};
+  Case second{"second", {"second"}, {}};
+  Case beyond{"beyond", {"beyond"}, {}};
+  PutFormat(0, 7, first);
+  PutFormat(1, 7, second);
+  PutFormat(2, 3, beyond);  // not counted by FormatCount
+  FormatCount = 2;
+  std::string source;
+  MakeSource({}, {}, "", "", 7, source);
+  EXPECT_EQ(source, "second\r\n" + kClosing);
+  source = "x";
+  MakeSource({}, {}, "", "", 3, source);
+  EXPECT_EQ(source, "x");
+}
+
+TEST_F(MakeSourceTest, WorkRecordHoldsExpandedLinesBeforeTableAndDatabase) {
+  PutFormat(0, 0, {"t", {"###TABLE# ###DATABASE#", "##F###FIELD#", "##W###FIELD#"}, {}});
+  FormatCount = 1;
+  TFormatRec& work = FormatTable[256];
+  work.Lines[3] = "untouched";
+  work.Title = "work";
+  work.TextQ = "q";
+  std::string source;
+  MakeSource({"*NAME", " AGE"}, {" NO"}, "DB1", "T1", 0, source);
+  EXPECT_EQ(work.LineCount, 3);
+  EXPECT_EQ(work.Lines[0], "###TABLE# ###DATABASE#");
+  EXPECT_EQ(work.Lines[1], "NAME, \r\nAGE");
+  EXPECT_EQ(work.Lines[2], "NO");
+  EXPECT_EQ(work.Lines[3], "untouched");
+  EXPECT_EQ(work.Title, "work");
+  EXPECT_EQ(work.TextQ, "q");
+
+  // A shorter format afterwards rewrites only its own lines.
+  PutFormat(1, 1, {"short", {"only"}, {}});
+  FormatCount = 2;
+  MakeSource({}, {}, "", "", 1, source);
+  EXPECT_EQ(source, "only\r\n" + kClosing);
+  EXPECT_EQ(work.LineCount, 1);
+  EXPECT_EQ(work.Lines[0], "only");
+  EXPECT_EQ(work.Lines[1], "NAME, \r\nAGE");
+}
+
+TEST_F(MakeSourceTest, LoadedFormatStaysUntouched) {
+  const Case& c = Cases()[1];
+  PutFormat(0, 0, c);
+  FormatCount = 1;
+  std::string source;
+  MakeSource(c.Output, c.Where, "DB1", "T1", 0, source);
+  MakeSource(c.Output, c.Where, "DB1", "T1", 0, source);
+  EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
+  EXPECT_EQ(template_test::BodyOf(FormatTable[0]), c.Body);
+  EXPECT_EQ(FormatCount, 1);
+}
+
+TEST_F(MakeSourceTest, FullRecordOfLinesExpands) {
+  Case c{"full", {}, {}};
+  for (int k = 0; k < 1024; ++k) {
+    c.Body.push_back(k % 2 == 0 ? "##F###FIELD#" : "line " + std::to_string(k));
+    c.Expected.push_back(k % 2 == 0 ? "NAME, " : "line " + std::to_string(k));
+    if (k % 2 == 0) c.Expected.push_back("AGE");
+  }
+  PutFormat(0, 0, c);
+  FormatCount = 1;
+  std::string source;
+  MakeSource(c.Output, c.Where, "DB1", "T1", 0, source);
+  EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
+  EXPECT_EQ(FormatTable[256].LineCount, 1024);
+}
+
+}  // namespace
