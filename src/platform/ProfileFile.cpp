@@ -206,7 +206,10 @@ bool ReplaceFile(const std::string& Path, const std::string& Bytes, const struct
   if (Old != nullptr) {
     ok = ::fchmod(fd, Old->st_mode & 07777) == 0;
     // Only root can give the file back to its owner; others own it already.
-    if (ok && ::geteuid() == 0 && ::fchown(fd, Old->st_uid, Old->st_gid) != 0) ok = false;
+    if (ok && ::geteuid() == 0) {
+      int ignored = ::fchown(fd, Old->st_uid, Old->st_gid);  // some file systems have no owners
+      static_cast<void>(ignored);
+    }
   }
   ok = ok && WriteAll(fd, Bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
