@@ -1,0 +1,145 @@
+#include "ADOConnection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ADODataSet.h"
+#include "DatabaseError.h"
+
+using platform::odbc::Check;
+using platform::odbc::THandle;
+using platform::odbc::TWideText;
+
+namespace {
+
+// Seconds a login may take before the driver gives up.
+constexpr SQLULEN kLoginTimeout = 15;
+
+void Fire(const TADOConnection::TNotifyEvent& Event, TADOConnection& Sender) {
+  if (Event) Event(Sender);
+}
+
+std::string QueryIdentifierQuote(const THandle& Connection) {
+  SQLWCHAR quote[8] = {};
+  SQLSMALLINT length = 0;
+  SQLRETURN rc =
+      SQLGetInfoW(Connection.Get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof(quote), &length);
+  if (!platform::odbc::Succeeded(rc)) return std::string();
+  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 7);
+  std::string text = platform::odbc::FromWide(quote, chars);
+  return text == " " ? std::string() : text;
+}
+
+// The MDBTools driver gives no diagnostics for a database file that it cannot
+// open (it prints to standard output): tell the reason here.
+void CheckDatabaseFile(const std::string& ConnectionString) {
+  const std::string file = platform::DatabaseFileOf(ConnectionString);
+  if (file.empty()) return;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw EDatabaseError("データベースファイルを開けません: " + file + ": " + std::strerror(error));
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+TADOConnection::TADOConnection() : FDriverLister(platform::odbc::RegisteredDrivers) {}
+
+TADOConnection::~TADOConnection() {
+  CloseDataSets();
+  for (TADODataSet* dataSet : FDataSets) dataSet->ConnectionGone();
+}
+
+void TADOConnection::Close() {
+  if (!Connected()) return;
+  Fire(BeforeDisconnect, *this);
+  CloseDataSets();
+  // SQLDisconnect of a broken link may fail; the handles go all the same.
+  FConnection.Reset();
+  FEnvironment.Reset();
+  Fire(AfterDisconnect, *this);
+}
+
+void TADOConnection::SetConnectionString(const std::string& Text) {
+  if (Connected()) {
+    throw EDatabaseError("接続中は接続文字列を変更できません");
+  }
+  FConnectionString = Text;
+}
+
+void TADOConnection::Open(const std::string& UserName, const std::string& Password) {
+  Close();
+  Fire(BeforeConnect, *this);
+
+  auto [userName, password] = platform::CredentialsOf(FConnectionString);
+  if (!UserName.empty()) userName = UserName;
+  if (!Password.empty()) password = Password;
+  if (FLoginPrompt) {
+    if (!FLoginDialog) throw EDatabaseError("ログインダイアログがありません");
+    std::optional<TLoginEntries> entries = FLoginDialog(userName);
+    if (!entries) throw EDatabaseError("ログインが取り消されました");
+    userName = entries->UserName;
+    password = entries->Password;
+  }
+  CheckDatabaseFile(FConnectionString);
+  const std::string odbc = platform::WithCredentials(
+      platform::MapToOdbc(FConnectionString, FDriverLister), userName, password);
+  const std::vector<std::string> secrets = {password, platform::BraceOdbcValue(password)};
+
+  THandle environment = platform::odbc::NewEnvironment();
+  THandle connection(SQL_HANDLE_DBC, environment.Get());
+  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0),
+        connection, "SQLSetConnectAttr");
+  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_ACCESS_MODE,
+                           reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
+        connection, "SQLSetConnectAttr");
+  TWideText in(odbc);
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  Check(SQLDriverConnectW(connection.Get(), nullptr, in.Data(), SQL_NTS, out, 1024, &outLength,
+                          SQL_DRIVER_NOPROMPT),
+        connection, "SQLDriverConnect", secrets);
+  connection.SetConnected(true);
+  FIdentifierQuote = QueryIdentifierQuote(connection);
+  FEnvironment = std::move(environment);
+  FConnection = std::move(connection);
+  Fire(AfterConnect, *this);
+}
+
+void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
+  List.clear();
+  THandle statement = NewStatement();
+  TWideText types("TABLE,VIEW");
+  Check(SQLTablesW(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, types.Data(), SQL_NTS),
+        statement, "SQLTables");
+  // Some drivers ignore the type filter: keep tables and views only.
+  while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
+    std::optional<std::string> name = platform::odbc::GetText(statement, 3);
+    std::optional<std::string> type = platform::odbc::GetText(statement, 4);
+    if (name && type && (*type == "TABLE" || *type == "VIEW")) List.push_back(*name);
+  }
+}
+
+THandle TADOConnection::NewStatement() const {
+  if (!Connected()) throw EDatabaseError("接続が開いていません");
+  return THandle(SQL_HANDLE_STMT, FConnection.Get());
+}
+
+void TADOConnection::Attach(TADODataSet* DataSet) {
+  FDataSets.push_back(DataSet);
+}
+
+void TADOConnection::Detach(TADODataSet* DataSet) {
+  FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), DataSet), FDataSets.end());
+}
+
+void TADOConnection::CloseDataSets() {
+  for (TADODataSet* dataSet : FDataSets) dataSet->ConnectionClosing();
+}

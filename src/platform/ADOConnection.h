@@ -1,0 +1,87 @@
+// The connection object of the data-access layer: one ODBC connection, opened
+// read-only from a connection string of ADO syntax (see AdoConnectionString.h).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AdoConnectionString.h"
+#include "OdbcApi.h"
+
+class TADODataSet;
+
+// What the login dialog hands back.
+struct TLoginEntries {
+  std::string UserName;
+  std::string Password;
+};
+
+class TADOConnection {
+public:
+  using TNotifyEvent = std::function<void(TADOConnection& Sender)>;
+  // Shows the login dialog with UserName filled in; nothing when cancelled.
+  using TLoginDialog = std::function<std::optional<TLoginEntries>(const std::string& UserName)>;
+
+  TADOConnection();
+  // Closes an open connection without running the disconnect events.
+  ~TADOConnection();
+  TADOConnection(const TADOConnection&) = delete;
+  TADOConnection& operator=(const TADOConnection&) = delete;
+
+  // True exactly while a connection is open.
+  bool Connected() const { return static_cast<bool>(FConnection); }
+
+  // Runs BeforeDisconnect, closes the open data sets and the connection, runs
+  // AfterDisconnect. Does nothing when the connection is closed. A link that is
+  // already broken is released all the same.
+  void Close();
+
+  const std::string& ConnectionString() const { return FConnectionString; }
+  // Throws EDatabaseError while the connection is open.
+  void SetConnectionString(const std::string& Text);
+
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool On) { FLoginPrompt = On; }
+  void SetLoginDialog(TLoginDialog Dialog) { FLoginDialog = std::move(Dialog); }
+
+  // Opens the connection (closing an open one first): runs BeforeConnect, shows
+  // the login dialog when LoginPrompt is on (its entries replace the given
+  // ones; cancelling throws EDatabaseError), connects read-only and runs
+  // AfterConnect. UserName and Password go to the driver as UID and PWD and
+  // never into ConnectionString or an error message. Failures throw
+  // EDatabaseError or EOdbcError with the driver's message.
+  void Open(const std::string& UserName, const std::string& Password);
+
+  // Fills List (emptied first) with the names of the tables and views, without
+  // schema, in the driver's order. Throws when the connection is closed.
+  void GetTableNames(std::vector<std::string>& List) const;
+
+  // Replaces the lookup of the registered ODBC drivers (for tests).
+  void SetDriverLister(platform::TDriverLister Lister) { FDriverLister = std::move(Lister); }
+
+  TNotifyEvent BeforeConnect;
+  TNotifyEvent AfterConnect;
+  TNotifyEvent BeforeDisconnect;
+  TNotifyEvent AfterDisconnect;
+
+  // For the data sets of this connection.
+  platform::odbc::THandle NewStatement() const;
+  // The driver's identifier quote character, empty when it has none.
+  const std::string& IdentifierQuote() const { return FIdentifierQuote; }
+  void Attach(TADODataSet* DataSet);
+  void Detach(TADODataSet* DataSet);
+
+private:
+  void CloseDataSets();
+
+  std::string FConnectionString;
+  bool FLoginPrompt = false;
+  TLoginDialog FLoginDialog;
+  platform::TDriverLister FDriverLister;
+  std::string FIdentifierQuote;
+  std::vector<TADODataSet*> FDataSets;
+  platform::odbc::THandle FEnvironment;
+  platform::odbc::THandle FConnection;
+};

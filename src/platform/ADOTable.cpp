@@ -1,0 +1,102 @@
+#include "ADOTable.h"
+
+#include <cctype>
+
+#include "ColumnTypes.h"
+#include "DatabaseError.h"
+
+using platform::odbc::Check;
+using platform::odbc::THandle;
+
+namespace {
+
+// A numeric column attribute; false when the driver cannot tell.
+bool NumericAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLINT Field) {
+  SQLLEN value = 0;
+  SQLSMALLINT length = 0;
+  SQLRETURN rc = SQLColAttributeW(Statement.Get(), Column, Field, nullptr, 0, &length, &value);
+  return platform::odbc::Succeeded(rc) && value == SQL_TRUE;
+}
+
+bool IsPlainName(const std::string& Name) {
+  if (Name.empty() || std::isdigit(static_cast<unsigned char>(Name[0]))) return false;
+  for (char c : Name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string StructureQuery(const std::string& Table, const std::string& Quote) {
+  std::string name;
+  if (Quote.empty()) {
+    if (!IsPlainName(Table)) {
+      throw EDatabaseError("このドライバではテーブル名 \"" + Table + "\" を引用符で囲めません");
+    }
+    name = Table;
+  } else {
+    name = Quote;
+    for (std::size_t i = 0; i < Table.size();) {
+      if (Table.compare(i, Quote.size(), Quote) == 0) {
+        name += Quote + Quote;
+        i += Quote.size();
+      } else {
+        name += Table[i++];
+      }
+    }
+    name += Quote;
+  }
+  return "SELECT * FROM " + name + " WHERE 1=0";
+}
+
+void TADOTable::Open() {
+  Close();
+  TADOConnection& connection = OpenConnection();
+  THandle statement = NewStatement();
+  platform::odbc::TWideText sql(StructureQuery(FTableName, connection.IdentifierQuote()));
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  SQLSMALLINT columns = 0;
+  Check(SQLNumResultCols(statement.Get(), &columns), statement, "SQLNumResultCols");
+
+  std::vector<TField> fields;
+  for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+    std::vector<SQLWCHAR> name(256);
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    Check(
+        SQLDescribeColW(statement.Get(), column, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                        &nameLength, &sqlType, &size, &digits, &nullable),
+        statement, "SQLDescribeCol");
+    if (nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+      name.resize(static_cast<std::size_t>(nameLength) + 1);
+      Check(SQLDescribeColW(statement.Get(), column, name.data(),
+                            static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType, &size,
+                            &digits, &nullable),
+            statement, "SQLDescribeCol");
+    }
+    const bool isUnsigned = NumericAttribute(statement, column, SQL_DESC_UNSIGNED);
+    const bool autoIncrement = NumericAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE);
+    std::optional<int> ado = platform::AdoTypeOfColumn(sqlType, isUnsigned);
+    if (!ado) continue;
+    std::optional<TFieldType> type = platform::FieldTypeOfAdo(*ado, autoIncrement);
+    if (!type) continue;
+    TField field;
+    field.FieldName = platform::odbc::FromWide(
+        name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1));
+    field.DataType = *type;
+    field.AdoType = *ado;
+    field.Size = platform::FieldSizeOf(*type, size, digits);
+    fields.push_back(std::move(field));
+  }
+  FFields = std::move(fields);
+  FStatement = std::move(statement);
+}
+
+void TADOTable::Close() noexcept {
+  TADODataSet::Close();
+  FFields.clear();
+}

@@ -1,0 +1,45 @@
+// The table object: opens one table of the connection read-only to read its
+// field structure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ADODataSet.h"
+#include "FieldType.h"
+
+struct TField {
+  std::string FieldName;  // as the database reports it
+  TFieldType DataType = ftUnknown;
+  int Size = 0;
+  int AdoType = 0;  // the ADO column type code the type came from
+};
+
+class TADOTable : public TADODataSet {
+public:
+  explicit TADOTable(TADOConnection& Connection) : TADODataSet(Connection) {}
+
+  const std::string& TableName() const { return FTableName; }
+  void SetTableName(const std::string& Name) { FTableName = Name; }
+
+  // Reads the fields of the table. The name reaches the database only as a
+  // quoted identifier; the query reads no rows. A column of a type that makes
+  // no field is left out. Throws when the connection is closed or the
+  // database refuses the name; the table stays closed then.
+  void Open();
+  void Close() noexcept override;
+
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  const TField& Fields(int Index) const { return FFields.at(static_cast<std::size_t>(Index)); }
+  const std::vector<TField>& FieldList() const { return FFields; }
+
+private:
+  std::string FTableName;
+  std::vector<TField> FFields;
+};
+
+// The SQL that reads the structure of Table without rows: the name in Quote
+// characters with each Quote inside doubled. Without a quote character only a
+// plain name (letters, digits, "_", not beginning with a digit) is accepted;
+// anything else throws EDatabaseError.
+std::string StructureQuery(const std::string& Table, const std::string& Quote);

@@ -1,0 +1,250 @@
+#include "AdoConnectionString.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "DatabaseError.h"
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& Text) {
+  std::size_t begin = 0;
+  std::size_t end = Text.size();
+  while (begin < end && IsBlank(Text[begin])) ++begin;
+  while (end > begin && IsBlank(Text[end - 1])) --end;
+  return Text.substr(begin, end - begin);
+}
+
+bool SameText(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool Contains(const std::string& Text, const std::string& Part) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return lower(Text).find(lower(Part)) != std::string::npos;
+}
+
+[[noreturn]] void Malformed(std::size_t At) {
+  throw EDatabaseError("接続文字列の " + std::to_string(At + 1) + " 文字目が正しくありません");
+}
+
+// Last value of Key, or nothing.
+const std::string* Find(const std::vector<TConnectionAttribute>& Pairs, const char* Key) {
+  const std::string* found = nullptr;
+  for (const auto& pair : Pairs) {
+    if (SameText(pair.Key, Key)) found = &pair.Value;
+  }
+  return found;
+}
+
+std::string ValueOf(const std::vector<TConnectionAttribute>& Pairs, const char* Key) {
+  const std::string* found = Find(Pairs, Key);
+  return found ? *found : std::string();
+}
+
+// By the ODBC rules a value goes in raw when it cannot be taken for more than
+// one value, and in braces otherwise.
+std::string BracedWhenNeeded(const std::string& Value) {
+  bool plain = Value.find_first_of(";{}=") == std::string::npos &&
+               (Value.empty() || (!IsBlank(Value.front()) && !IsBlank(Value.back())));
+  return plain ? Value : BraceOdbcValue(Value);
+}
+
+// A value that already is in braces (typed in ODBC form) stays as it is.
+std::string OdbcValue(const std::string& Value) {
+  if (Value.size() >= 2 && Value.front() == '{' && Value.back() == '}') return Value;
+  return BracedWhenNeeded(Value);
+}
+
+void Append(std::string& Odbc, const std::string& Key, const std::string& Value) {
+  if (!Odbc.empty() && Odbc.back() != ';') Odbc += ';';
+  Odbc += Key + "=" + Value;
+}
+
+std::string FirstRegistered(const std::vector<std::string>& Wanted,
+                            const std::vector<std::string>& Registered) {
+  for (const auto& name : Wanted) {
+    for (const auto& have : Registered) {
+      if (SameText(name, have)) return have;
+    }
+  }
+  return std::string();
+}
+
+bool IsJet(const std::string& Provider) {
+  return SameText(Provider, "Microsoft.Jet.OLEDB.3.51") ||
+         SameText(Provider, "Microsoft.Jet.OLEDB.4.0");
+}
+
+}  // namespace
+
+std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text) {
+  std::vector<TConnectionAttribute> pairs;
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && (IsBlank(Text[i]) || Text[i] == ';')) ++i;
+    if (i >= n) break;
+    const std::size_t keyStart = i;
+    while (i < n && Text[i] != '=' && Text[i] != ';') ++i;
+    if (i >= n || Text[i] != '=') Malformed(keyStart);
+    TConnectionAttribute pair;
+    pair.Key = Trim(Text.substr(keyStart, i - keyStart));
+    if (pair.Key.empty()) Malformed(keyStart);
+    ++i;  // "="
+    while (i < n && IsBlank(Text[i])) ++i;
+    if (i < n && (Text[i] == '"' || Text[i] == '\'')) {
+      const char quote = Text[i];
+      const std::size_t open = i++;
+      for (;;) {
+        if (i >= n) Malformed(open);
+        if (Text[i] == quote) {
+          if (i + 1 < n && Text[i + 1] == quote) {
+            pair.Value += quote;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        pair.Value += Text[i++];
+      }
+      while (i < n && IsBlank(Text[i])) ++i;
+      if (i < n && Text[i] != ';') Malformed(i);
+    } else if (i < n && Text[i] == '{') {
+      const std::size_t open = i;
+      pair.Value += Text[i++];
+      for (;;) {
+        if (i >= n) Malformed(open);
+        if (Text[i] == '}') {
+          pair.Value += '}';
+          if (i + 1 < n && Text[i + 1] == '}') {
+            pair.Value += '}';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        pair.Value += Text[i++];
+      }
+      while (i < n && IsBlank(Text[i])) ++i;
+      if (i < n && Text[i] != ';') Malformed(i);
+    } else {
+      const std::size_t start = i;
+      while (i < n && Text[i] != ';') ++i;
+      pair.Value = Trim(Text.substr(start, i - start));
+    }
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::string BraceOdbcValue(const std::string& Value) {
+  std::string out = "{";
+  for (char c : Value) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  out += '}';
+  return out;
+}
+
+std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& Drivers) {
+  const std::vector<TConnectionAttribute> pairs = ParseConnectionString(ConnectionString);
+  const std::string provider = ValueOf(pairs, "Provider");
+  std::string odbc;
+
+  if (SameText(provider, "SQLOLEDB.1") || SameText(provider, "SQLOLEDB")) {
+    const std::vector<std::string> wanted = {"ODBC Driver 18 for SQL Server",
+                                             "ODBC Driver 17 for SQL Server", "FreeTDS"};
+    const std::string driver = FirstRegistered(wanted, Drivers());
+    if (driver.empty()) {
+      throw EDatabaseError("プロバイダ " + provider +
+                           " には SQL Server の ODBC ドライバ (\"ODBC Driver 18 for SQL Server\", "
+                           "\"ODBC Driver 17 for SQL Server\" または \"FreeTDS\") "
+                           "が必要ですが、どれも登録されていません");
+    }
+    Append(odbc, "DRIVER", BraceOdbcValue(driver));
+    Append(odbc, "SERVER", OdbcValue(ValueOf(pairs, "Data Source")));
+    Append(odbc, "DATABASE", OdbcValue(ValueOf(pairs, "Initial Catalog")));
+    return odbc;
+  }
+  if (IsJet(provider)) {
+    const std::string driver = FirstRegistered({"MDBTools"}, Drivers());
+    if (driver.empty()) {
+      throw EDatabaseError("プロバイダ " + provider +
+                           " には ODBC ドライバ \"MDBTools\" が必要ですが、登録されていません");
+    }
+    Append(odbc, "DRIVER", BraceOdbcValue(driver));
+    Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
+    return odbc;
+  }
+  if (SameText(provider, "MSDAORA.1") || SameText(provider, "MSDAORA")) {
+    std::string driver;
+    for (const auto& have : Drivers()) {
+      if (Contains(have, "Oracle")) {
+        driver = have;
+        break;
+      }
+    }
+    if (driver.empty()) {
+      throw EDatabaseError("プロバイダ " + provider +
+                           " には Oracle の ODBC ドライバが必要ですが、登録されていません");
+    }
+    Append(odbc, "DRIVER", BraceOdbcValue(driver));
+    Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
+    return odbc;
+  }
+  if (provider.empty() || SameText(provider, "MSDASQL.1") || SameText(provider, "MSDASQL")) {
+    if (const std::string* extended = Find(pairs, "Extended Properties")) odbc = *extended;
+    for (const auto& pair : pairs) {
+      if (SameText(pair.Key, "Provider") || SameText(pair.Key, "Persist Security Info") ||
+          SameText(pair.Key, "Extended Properties") || SameText(pair.Key, "User ID") ||
+          SameText(pair.Key, "Password")) {
+        continue;
+      }
+      if (SameText(pair.Key, "Data Source")) {
+        Append(odbc, "DSN", OdbcValue(pair.Value));
+      } else {
+        Append(odbc, pair.Key, OdbcValue(pair.Value));
+      }
+    }
+    return odbc;
+  }
+  throw EDatabaseError("プロバイダ " + provider + " には対応していません");
+}
+
+std::string DatabaseFileOf(const std::string& ConnectionString) {
+  const std::vector<TConnectionAttribute> pairs = ParseConnectionString(ConnectionString);
+  const std::string provider = ValueOf(pairs, "Provider");
+  if (!IsJet(provider)) return std::string();
+  return ValueOf(pairs, "Data Source");
+}
+
+std::pair<std::string, std::string> CredentialsOf(const std::string& ConnectionString) {
+  const std::vector<TConnectionAttribute> pairs = ParseConnectionString(ConnectionString);
+  return {ValueOf(pairs, "User ID"), ValueOf(pairs, "Password")};
+}
+
+std::string WithCredentials(const std::string& OdbcString, const std::string& UserName,
+                            const std::string& Password) {
+  std::string out = OdbcString;
+  if (!UserName.empty()) Append(out, "UID", BracedWhenNeeded(UserName));
+  if (!Password.empty()) Append(out, "PWD", BracedWhenNeeded(Password));
+  return out;
+}
+
+}  // namespace platform

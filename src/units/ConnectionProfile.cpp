@@ -1,0 +1,78 @@
+#include "ConnectionProfile.h"
+
+#include <cerrno>
+
+#include "TemplateReader.h"
+
+TConnectionProfile MakeConnectionProfile(int Kind, const std::string& ServerText,
+                                         const std::string& DatabaseText,
+                                         const std::string& FileText, const std::string& DsnText) {
+  TConnectionProfile profile;
+  switch (Kind) {
+    case dkSqlServer:
+      profile.ConnectionString =
+          "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=" + ServerText +
+          ";Initial Catalog=" + DatabaseText + ";";
+      profile.ServerName = ServerText;
+      profile.DatabaseName = DatabaseText;
+      break;
+    case dkAccess97:
+    case dkAccess2000:
+      profile.ConnectionString =
+          std::string(Kind == dkAccess97 ? "Provider=Microsoft.Jet.OLEDB.3.51;"
+                                         : "Provider=Microsoft.Jet.OLEDB.4.0;") +
+          "Persist Security Info=False;Data Source=" + FileText + ";";
+      profile.DatabaseName = FileNamePart(FileText);
+      break;
+    case dkOracle:
+      profile.ConnectionString =
+          "Provider=MSDAORA.1;Persist Security Info=False;Data Source=" + ServerText + ";";
+      profile.ServerName = ServerText;
+      break;
+    case dkFileDsn:
+      profile.ConnectionString =
+          "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"" +
+          ReadDsnFile(DsnText) + "\"";
+      profile.ServerName = ServerText;
+      break;
+    case dkSystemDsn:
+      profile.ConnectionString =
+          "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + ServerText + ";";
+      profile.ServerName = ServerText;
+      break;
+    default:
+      break;
+  }
+  return profile;
+}
+
+std::string FileNamePart(const std::string& Path) {
+  const std::size_t last = Path.find_last_of("\\:/");
+  return last == std::string::npos ? Path : Path.substr(last + 1);
+}
+
+std::string ReadDsnFile(const std::string& Path) {
+  if (Path.empty()) throw platform::FileReadError(Path, ENOENT);
+  const std::string text = platform::ReadTemplateText(Path);
+  std::string result;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.empty() || line[0] != '[') result += line + ";";
+    at = end;
+    if (at < text.size()) at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  if (!result.empty()) result.pop_back();
+  return result;
+}
+
+std::string ConnectedStatusText(const std::string& ServerName, const std::string& DatabaseName) {
+  if (ServerName.empty()) return "接続完了  " + DatabaseName;
+  return "接続完了  " + ServerName + "@" + DatabaseName;
+}
+
+std::string TableCountText(std::size_t Count) {
+  return std::to_string(Count) + "テーブル";
+}

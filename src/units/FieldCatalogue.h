@@ -1,0 +1,44 @@
+// The field rows of the table panel: type labels, size texts, key marks, and
+// the primary-key lookup through the server's catalog procedure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ADOQuery.h"
+#include "ADOTable.h"
+#include "FieldType.h"
+
+// Texts of the output and where flags.
+extern const char kFlagOn[];   // "出力"
+extern const char kFlagOff[];  // "-"
+
+// One row of the field list.
+struct TFieldRow {
+  std::string Caption;    // key mark ("* " or two blanks) and field name
+  std::string TypeLabel;  // first character: "*" quoted, " " not quoted
+  std::string SizeText;
+  std::string OutputFlag = kFlagOn;
+  std::string WhereFlag = kFlagOff;
+};
+
+// The type label of a field type; values outside the enumeration get the
+// label of ftUnknown.
+std::string TypeLabel(int DataType);
+
+// The size in decimal, or " " for 0.
+std::string SizeText(int Size);
+
+// "* " when Keys holds FieldName, letter case ignored; two blanks otherwise.
+std::string KeyMark(const std::string& FieldName, const std::vector<std::string>& Keys);
+
+// One row per field, in order.
+std::vector<TFieldRow> MakeFieldRows(const std::vector<TField>& Fields,
+                                     const std::vector<std::string>& Keys);
+
+// Adds the primary-key column names of TableName to Keys when Kind is the SQL
+// Server kind (0): runs "{call sp_pkeys(?)}" through Query with the table name
+// as the bound parameter and takes the fourth column of each row. Query is
+// closed at the end, also when walking the rows fails. Other kinds add nothing.
+void LookUpPrimaryKeys(TADOQuery& Query, const std::string& TableName, int Kind,
+                       std::vector<std::string>& Keys);
