@@ -23,14 +23,31 @@ void Fire(const TADOConnection::TNotifyEvent& Event, TADOConnection& Sender) {
   if (Event) Event(Sender);
 }
 
-std::string QueryIdentifierQuote(const THandle& Connection) {
-  SQLWCHAR quote[8] = {};
+// A text of SQLGetInfo; empty when the driver cannot tell.
+std::string InfoText(const THandle& Connection, SQLUSMALLINT Item) {
+  SQLWCHAR text[128] = {};
   SQLSMALLINT length = 0;
-  SQLRETURN rc =
-      SQLGetInfoW(Connection.Get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof(quote), &length);
+  SQLRETURN rc = SQLGetInfoW(Connection.Get(), Item, text, sizeof(text), &length);
   if (!platform::odbc::Succeeded(rc)) return std::string();
-  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 7);
-  std::string text = platform::odbc::FromWide(quote, chars);
+  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 127);
+  return platform::odbc::FromWide(text, chars);
+}
+
+// The database that the connection is in, for drivers whose catalogs are
+// databases; empty when the driver has no catalogs or cannot tell.
+std::string CurrentCatalog(const THandle& Connection) {
+  if (InfoText(Connection, SQL_CATALOG_NAME) != "Y") return std::string();
+  SQLWCHAR text[256] = {};
+  SQLINTEGER length = 0;
+  SQLRETURN rc =
+      SQLGetConnectAttrW(Connection.Get(), SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);
+  if (!platform::odbc::Succeeded(rc) || length <= 0) return std::string();
+  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 255);
+  return platform::odbc::FromWide(text, chars);
+}
+
+std::string QueryIdentifierQuote(const THandle& Connection) {
+  std::string text = InfoText(Connection, SQL_IDENTIFIER_QUOTE_CHAR);
   return text == " " ? std::string() : text;
 }
 
@@ -108,6 +125,8 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
         connection, "SQLDriverConnect", secrets);
   connection.SetConnected(true);
   FIdentifierQuote = QueryIdentifierQuote(connection);
+  FSqlite = InfoText(connection, SQL_DBMS_NAME) == "SQLite";
+  FCatalog = CurrentCatalog(connection);
   FEnvironment = std::move(environment);
   FConnection = std::move(connection);
   Fire(AfterConnect, *this);
@@ -117,13 +136,21 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
   List.clear();
   THandle statement = NewStatement();
   TWideText types("TABLE,VIEW");
-  Check(SQLTablesW(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, types.Data(), SQL_NTS),
+  // Drivers where a catalog is a database (MariaDB) list every database the
+  // user can see: keep to the one connected to.
+  TWideText catalog(FCatalog);
+  Check(SQLTablesW(statement.Get(), FCatalog.empty() ? nullptr : catalog.Data(),
+                   FCatalog.empty() ? 0 : SQL_NTS, nullptr, 0, nullptr, 0, types.Data(), SQL_NTS),
         statement, "SQLTables");
   // Some drivers ignore the type filter: keep tables and views only.
   while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
     std::optional<std::string> name = platform::odbc::GetText(statement, 3);
     std::optional<std::string> type = platform::odbc::GetText(statement, 4);
-    if (name && type && (*type == "TABLE" || *type == "VIEW")) List.push_back(*name);
+    if (!name || !type || (*type != "TABLE" && *type != "VIEW")) continue;
+    // SQLite reports its own bookkeeping tables (sqlite_sequence, sqlite_stat1)
+    // as plain tables; they are system tables all the same.
+    if (FSqlite && name->compare(0, 7, "sqlite_") == 0) continue;
+    List.push_back(*name);
   }
 }
 

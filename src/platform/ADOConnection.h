@@ -81,6 +81,8 @@ private:
   TLoginDialog FLoginDialog;
   platform::TDriverLister FDriverLister;
   std::string FIdentifierQuote;
+  bool FSqlite = false;
+  std::string FCatalog;
   std::vector<TADODataSet*> FDataSets;
   platform::odbc::THandle FEnvironment;
   platform::odbc::THandle FConnection;

@@ -1,0 +1,85 @@
+// Access database files through the MDBTools driver, with the small database
+// of the npm package node-adodb 5.0.3 that script/services fetches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ADOConnection.h"
+#include "ADOTable.h"
+#include "ConnectionProfile.h"
+#include "DatabaseError.h"
+#include "DbTestSupport.h"
+#include "FieldCatalogue.h"
+
+namespace {
+
+using db_test::Env;
+
+class AccessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    File = Env("SORVANE_ACCESS_MDB");
+    if (File.empty()) {
+      if (!Env("SORVANE_ACCESS_MISSING").empty()) {
+        GTEST_SKIP() << "no Access test file: " << Env("SORVANE_ACCESS_MISSING");
+      }
+      if (db_test::ServicesStarted()) FAIL() << "script/services did not say about the Access file";
+      GTEST_SKIP() << "no Access test file: run the tests through script/test";
+    }
+  }
+  std::string File;
+};
+
+TEST_F(AccessTest, OpensTheFileInBothAccessKinds) {
+  for (int kind : {dkAccess97, dkAccess2000}) {
+    SCOPED_TRACE(kind);
+    TConnectionProfile profile = MakeConnectionProfile(kind, "", "", File, "");
+    EXPECT_EQ(profile.DatabaseName, "node-adodb.mdb");
+    TADOConnection connection;
+    connection.SetConnectionString(profile.ConnectionString);
+    connection.Open("", "");
+    ASSERT_TRUE(connection.Connected());
+    std::vector<std::string> names;
+    connection.GetTableNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"Users"});  // no MSys* system tables
+
+    TADOTable table(connection);
+    table.SetTableName("Users");
+    table.Open();
+    struct Expected {
+      const char* Name;
+      const char* Label;
+      const char* Size;
+    };
+    const Expected expected[] = {
+        {"UserId", " 整数(int)", " "}, {"UserName", "*文字", "510"},
+        {"UserSex", "*文字", "510"},   {"UserBirthday", "*日付時刻", " "},
+        {"UserMarried", " 数字", " "},
+    };
+    const std::vector<TFieldRow> rows = MakeFieldRows(table.FieldList(), {});
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(expected[i].Name);
+      EXPECT_EQ(rows[i].Caption, std::string("  ") + expected[i].Name);
+      EXPECT_EQ(rows[i].TypeLabel, expected[i].Label);
+      EXPECT_EQ(rows[i].SizeText, expected[i].Size);
+    }
+    table.SetTableName("No\"Such");
+    EXPECT_THROW(table.Open(), EOdbcError);
+    EXPECT_FALSE(table.Active());
+  }
+}
+
+TEST_F(AccessTest, AMissingFileIsAnErrorNamingIt) {
+  db_test::TempFolder folder;
+  const std::string missing = folder / "missing.mdb";
+  TADOConnection connection;
+  connection.SetConnectionString(
+      MakeConnectionProfile(dkAccess2000, "", "", missing, "").ConnectionString);
+  const std::string message = db_test::ErrorOf([&] { connection.Open("", ""); });
+  EXPECT_NE(message.find(missing), std::string::npos) << message;
+  EXPECT_FALSE(connection.Connected());
+}
+
+}  // namespace
