@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -12,6 +14,14 @@ bool IsValidUtf8(const std::string& Bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* end = p + Bytes.size();
   while (p < end) {
+    // Runs of ASCII, the bulk of template and settings text, eight bytes at a time.
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      p += 8;
+    }
+    if (p == end) break;
     unsigned char c = *p;
     if (c < 0x80) {
       ++p;

@@ -163,9 +163,133 @@ enum class Pass { Field, Where };
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
 
+// The values of one repetition, as views; the field name and the dummy text
+// carry the automatic separator by the flags.
+struct Repetition {
+  std::string_view Name;
+  std::string_view Quote;
+  std::string_view Dummy;  // the format's Dummy, without the quotes
+  std::string_view Index;
+  std::string_view Separator;  // the pass's separator
+  bool SeparatorBeforeName = false;
+  bool SeparatorAfterName = false;
+  bool SeparatorBeforeDummy = false;
+  bool SeparatorAfterDummy = false;
+  bool Separated = false;  // "###C#" gives the separator, else nothing
+};
+
+enum Placeholder : char { kField = 1, kDummy, kIndex, kQuote, kComma, kPlaceholderCount };
+
+void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
+  switch (Which) {
+    case kField:
+      if (R.SeparatorBeforeName) Out += R.Separator;
+      Out += R.Name;
+      if (R.SeparatorAfterName) Out += R.Separator;
+      break;
+    case kDummy:
+      if (R.SeparatorBeforeDummy) Out += R.Separator;
+      Out += R.Quote;
+      Out += R.Dummy;
+      Out += R.Quote;
+      if (R.SeparatorAfterDummy) Out += R.Separator;
+      break;
+    case kIndex:
+      Out += R.Index;
+      break;
+    case kQuote:
+      Out += R.Quote;
+      break;
+    case kComma:
+      if (R.Separated) Out += R.Separator;
+      break;
+    default:
+      break;
+  }
+}
+
 struct Scratch {
   std::string copy, spare, name, dummy;
 };
+
+// One repetition by the rules as they stand: each placeholder replaced in
+// turn, every step working on the result of the one before.
+void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition& R, Scratch& S) {
+  S.name.clear();
+  AppendValue(S.name, kField, R);
+  S.dummy.clear();
+  AppendValue(S.dummy, kDummy, R);
+  S.copy.assign(Line.data(), Line.size());
+  ReplaceAll(S.copy, "###FIELD#", S.name, S.spare);
+  ReplaceAll(S.copy, "###DUMMY#", S.dummy, S.spare);
+  ReplaceAll(S.copy, "###INDEX#", R.Index, S.spare);
+  ReplaceAll(S.copy, "###Q#", R.Quote, S.spare);
+  ReplaceAll(S.copy, "###C#", R.Separated ? R.Separator : std::string_view(), S.spare);
+  Out += S.copy;
+}
+
+// A line whose placeholders were found once, for the repetitions whose
+// values hold no "#". The steps are run on the line with a one-byte marker
+// for each value: no placeholder can match across a marker. With real values
+// a later step could match across one only where "###" and capital letters
+// stand right before it; such lines are not Usable and go step by step.
+struct CompiledLine {
+  bool Usable = false;
+  std::string Text;  // literal bytes and markers
+};
+
+bool IsMarker(char c) {
+  return c >= kField && c < kPlaceholderCount;
+}
+
+void Compile(std::string_view Line, CompiledLine& C) {
+  C.Usable = false;
+  C.Text.clear();
+  for (char c : Line) {
+    if (IsMarker(c)) return;  // the line holds marker bytes itself
+  }
+  // With no two occurrences overlapping, the steps find exactly the
+  // occurrences in the line as it stands, each step its own kind.
+  static const std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
+                                            "###C#"};
+  std::size_t copied = 0;
+  for (std::size_t at = Line.find("###"); at != std::string_view::npos;
+       at = Line.find("###", at + 1)) {
+    for (int k = 0; k < 5; ++k) {
+      if (Line.compare(at, kNames[k].size(), kNames[k]) != 0) continue;
+      if (at < copied) return;  // overlaps the occurrence before
+      C.Text.append(Line.data() + copied, at - copied);
+      C.Text += static_cast<char>(kField + k);
+      copied = at + kNames[k].size();
+      break;
+    }
+  }
+  C.Text.append(Line.data() + copied, Line.size() - copied);
+
+  const std::string& t = C.Text;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!IsMarker(t[i])) continue;
+    std::size_t j = i;
+    while (j > 0 && ((t[j - 1] >= 'A' && t[j - 1] <= 'Z') || IsMarker(t[j - 1]))) --j;
+    if (j >= 3 && t.compare(j - 3, 3, "###") == 0) return;
+  }
+  C.Usable = true;
+}
+
+void AppendCompiled(std::string& Out, const CompiledLine& C, const Repetition& R) {
+  const char* p = C.Text.data();
+  const char* const end = p + C.Text.size();
+  while (p < end) {
+    const char* literal = p;
+    while (p < end && !IsMarker(*p)) ++p;
+    Out.append(literal, static_cast<std::size_t>(p - literal));
+    if (p < end) AppendValue(Out, static_cast<Placeholder>(*p++), R);
+  }
+}
+
+bool HasHash(std::string_view Text) {
+  return Text.find('#') != std::string_view::npos;
+}
 
 // The repetitions of one field or where line (without its prefix) over
 // Entries, joined by CR LF, into Out.
@@ -173,42 +297,55 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
             const std::vector<std::string>& Entries, std::string& Out, Scratch& S) {
   Out.clear();
   const std::size_t n = Entries.size();
-  const std::string& sep = ThePass == Pass::Field ? F.FieldSep : F.WhereSep;
+  if (n == 0) return;
+  const std::string& separator = ThePass == Pass::Field ? F.FieldSep : F.WhereSep;
+  const bool formatHasHash =
+      HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep);
+
+  // Where lines lose their first "WHERE" from the second repetition on, so
+  // they have two forms.
+  const bool twoForms = ThePass == Pass::Where && n > 1;
+  std::string laterLine;
+  if (twoForms) {
+    laterLine.assign(Line.data(), Line.size());
+    RemoveFirstWhere(laterLine);
+  }
+  CompiledLine first;
+  CompiledLine rest;
+  if (!formatHasHash) {
+    Compile(Line, first);
+    if (twoForms) Compile(laterLine, rest);
+  }
+
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& entry = Entries[i];
-    const bool quoted = !entry.empty() && entry.front() == '*';
-    const std::string_view quote = quoted ? std::string_view(F.TextQ) : std::string_view();
-    S.name.assign(entry, entry.empty() ? 0 : 1, std::string::npos);
-    S.dummy.assign(quote.data(), quote.size());
-    S.dummy += F.Dummy;
-    S.dummy.append(quote.data(), quote.size());
+    Repetition r;
+    r.Name = std::string_view(entry).substr(entry.empty() ? 0 : 1);
+    r.Quote =
+        !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
+    r.Dummy = F.Dummy;
     char indexText[24];
     const auto index = std::to_chars(indexText, indexText + sizeof indexText, i + 1);
-    const std::string_view indexView(indexText, static_cast<std::size_t>(index.ptr - indexText));
-
+    r.Index = std::string_view(indexText, static_cast<std::size_t>(index.ptr - indexText));
+    r.Separator = separator;
     // Field lines separate every repetition but the last one, where lines
     // every one but the first.
-    const bool separated = ThePass == Pass::Field ? i + 1 < n : i > 0;
-    if (F.AutoQuo && separated) {
-      std::string& target = On == SeparatorOn::FieldName ? S.name : S.dummy;
-      if (On != SeparatorOn::Nothing) {
-        if (ThePass == Pass::Field) {
-          target += sep;
-        } else {
-          target.insert(0, sep);
-        }
-      }
+    r.Separated = ThePass == Pass::Field ? i + 1 < n : i > 0;
+    if (F.AutoQuo && r.Separated) {
+      const bool field = ThePass == Pass::Field;
+      r.SeparatorAfterName = field && On == SeparatorOn::FieldName;
+      r.SeparatorBeforeName = !field && On == SeparatorOn::FieldName;
+      r.SeparatorAfterDummy = field && On == SeparatorOn::DummyText;
+      r.SeparatorBeforeDummy = !field && On == SeparatorOn::DummyText;
     }
 
-    S.copy.assign(Line.data(), Line.size());
-    if (ThePass == Pass::Where && i > 0) RemoveFirstWhere(S.copy);
-    ReplaceAll(S.copy, "###FIELD#", S.name, S.spare);
-    ReplaceAll(S.copy, "###DUMMY#", S.dummy, S.spare);
-    ReplaceAll(S.copy, "###INDEX#", indexView, S.spare);
-    ReplaceAll(S.copy, "###Q#", quote, S.spare);
-    ReplaceAll(S.copy, "###C#", separated ? std::string_view(sep) : std::string_view(), S.spare);
-
-    Out += S.copy;
+    const bool later = ThePass == Pass::Where && i > 0;
+    const CompiledLine& compiled = later ? rest : first;
+    if (compiled.Usable && !HasHash(r.Name)) {
+      AppendCompiled(Out, compiled, r);
+    } else {
+      AppendStepByStep(Out, later ? std::string_view(laterLine) : Line, r, S);
+    }
     if (i + 1 < n) Out += "\r\n";
   }
 }

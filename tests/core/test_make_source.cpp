@@ -2,6 +2,8 @@
 // a table, then the work record and the choice of the format.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,32 @@ const std::vector<Case>& Cases() {
                     {"<###FIELD#, >", "<A0>"}};
     laterSteps.Output = {" ###FIELD#", " A###DUMMY#"};
     c.push_back(laterSteps);
+    Case completes{
+        "a field name that completes a later placeholder", {"##F###DU###FIELD#MY#"}, {"0"}};
+    completes.Output = {" M"};
+    c.push_back(completes);
+    Case emptyJoins{"an empty value that joins the text into a later placeholder",
+                    {"##F###Q###FIELD##"},
+                    {"'"}};
+    emptyJoins.Output = {"*"};
+    c.push_back(emptyJoins);
+    Case earlierStays{
+        "a placeholder joined after its own step stays", {"##F###IN###Q#DEX#"}, {"###INDEX#"}};
+    earlierStays.Output = {" A"};
+    c.push_back(earlierStays);
+    Case quoteBrings{"a quote text holding # takes part in later steps",
+                     {"##F###Q#FIELD#"},
+                     {"###FIELD#", "FIELD#"}};
+    quoteBrings.TextQ = "###";
+    c.push_back(quoteBrings);
+    Case hashName{"a field name with # in it", {"##F<###FIELD#>"}, {"<A#B, >", "<#>"}};
+    hashName.Output = {" A#B", "*#"};
+    c.push_back(hashName);
+    c.push_back({"control bytes in a line stay",
+                 {"##F\x01\x05###FIELD#\x02"},
+                 {"\x01\x05NAME, \x02",
+                  "\x01\x05"
+                  "AGE\x02"}});
     Case whereInName{
         "a WHERE that a field name brings in stays", {"##W###FIELD#"}, {"WHERE", "AND WHERE"}};
     whereInName.Where = {"*WHERE", " WHERE"};
@@ -274,6 +302,144 @@ TEST_F(MakeSourceTest, FullRecordOfLinesExpands) {
   MakeSource(c.Output, c.Where, "DB1", "T1", 0, source);
   EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
   EXPECT_EQ(FormatTable[256].LineCount, 1024);
+}
+
+// The expansion step by step, written plainly from the rules, to check the
+// production code (which finds the placeholders of a line once) on many
+// random lines built from pieces of placeholders.
+namespace reference {
+
+void ReplaceAll(std::string& Text, const std::string& From, const std::string& To) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t hit; (hit = Text.find(From, from)) != std::string::npos;
+       from = hit + From.size()) {
+    out += Text.substr(from, hit - from) + To;
+  }
+  Text = out + Text.substr(from);
+}
+
+void RemoveFirstWhere(std::string& Text) {
+  for (std::size_t i = 0; i + 5 <= Text.size(); ++i) {
+    std::string word = Text.substr(i, 5);
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "WHERE") {
+      Text.erase(i, 5);
+      return;
+    }
+  }
+}
+
+std::string Expand(const TFormatRec& F, const std::string& Stored, std::string L, bool Where,
+                   const Lines& Entries) {
+  const bool hasField = Stored.find("###FIELD#") != std::string::npos;
+  const bool hasDummy = Stored.find("###DUMMY#") != std::string::npos;
+  const std::string& sep = Where ? F.WhereSep : F.FieldSep;
+  std::string out;
+  const std::size_t n = Entries.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& e = Entries[i];
+    std::string name = e.empty() ? "" : e.substr(1);
+    std::string quote = !e.empty() && e[0] == '*' ? F.TextQ : "";
+    std::string dummy = quote + F.Dummy + quote;
+    const bool separated = Where ? i > 0 : i + 1 < n;
+    if (F.AutoQuo && separated) {
+      if (hasField && (!hasDummy || Where)) {
+        name = Where ? sep + name : name + sep;
+      } else if (hasDummy) {
+        dummy = Where ? sep + dummy : dummy + sep;
+      }
+    }
+    std::string copy = L;
+    if (Where && i > 0) RemoveFirstWhere(copy);
+    ReplaceAll(copy, "###FIELD#", name);
+    ReplaceAll(copy, "###DUMMY#", dummy);
+    ReplaceAll(copy, "###INDEX#", std::to_string(i + 1));
+    ReplaceAll(copy, "###Q#", quote);
+    ReplaceAll(copy, "###C#", separated ? sep : "");
+    out += copy;
+    if (i + 1 < n) out += "\r\n";
+  }
+  return out;
+}
+
+std::string MakeSource(const TFormatRec& F, const Lines& Output, const Lines& Where,
+                       const std::string& Database, const std::string& Table) {
+  std::string text;
+  for (int32_t k = 0; k < F.LineCount; ++k) {
+    std::string line = F.Lines[k];
+    std::string L = line;
+    if (L.rfind("##F", 0) == 0) {
+      L.erase(0, 3);
+      line = Expand(F, F.Lines[k], L, false, Output);
+    }
+    if (L.rfind("##W", 0) == 0) {
+      L.erase(0, 3);
+      line = Expand(F, F.Lines[k], L, true, Where);
+    }
+    ReplaceAll(line, "###TABLE#", Table);
+    ReplaceAll(line, "###DATABASE#", Database);
+    text += line + "\r\n";
+  }
+  return text + kClosing;
+}
+
+}  // namespace reference
+
+TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
+  const std::vector<std::string> pieces = {
+      "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",  "###C#",  "###TABLE#", "###DATABASE#",
+      "###",       "##",        "#",         "FIELD#", "DUMMY#", "INDEX#",    "Q#",
+      "C#",        "DU",        "MY#",       "IN",     "DEX#",   "WHERE",     "where",
+      "WhE",       "RE",        " ",         "x",      "名",     "\x01",      "\x04",
+      "###DU",     "###Q",      "###IN",     "###FIE", "LD#",    "MMY#",      "######"};
+  // Pieces that join into placeholders around a value put in.
+  const std::vector<std::string> joining = {"###",  "#",         "DU",    "MY#",   "Q",        "IN",
+                                            "DEX#", "###FIELD#", "###Q#", "###C#", "###DUMMY#"};
+  const std::vector<std::string> prefixes = {"", "##F", "##W", "##F##W", "##f", "#"};
+  const std::vector<std::string> values = {"", "'", "#", "###", "0", "AND", ",", "Q#", "###Q#"};
+  const std::vector<std::string> names = {
+      "*NAME",  " AGE", "*",      "",   " ###DUMMY#", "*M",  " DU", "*#", " WHERE",
+      "*FIELD", " ###", "x###Q#", " M", "*LD",        " MY", " Q",  "*Q", " "};
+  std::mt19937 random(20240601);
+  auto pick = [&](const std::vector<std::string>& From) {
+    return From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(random)];
+  };
+  for (int round = 0; round < 10000; ++round) {
+    ClearCatalogue();
+    TFormatRec& f = FormatTable[0];
+    f.ListIndex = 0;
+    f.TextQ = pick(values);
+    f.Dummy = pick(values);
+    f.FieldSep = pick(values) + " ";
+    f.WhereSep = pick(values) + " ";
+    f.AutoQuo = random() % 2 == 0;
+    f.LineCount = 1 + static_cast<int32_t>(random() % 3);
+    for (int32_t k = 0; k < f.LineCount; ++k) {
+      std::string line = pick(prefixes);
+      const std::vector<std::string>& from = random() % 2 == 0 ? pieces : joining;
+      for (int p = static_cast<int>(random() % 6); p >= 0; --p) line += pick(from);
+      f.Lines[k] = line;
+    }
+    FormatCount = 1;
+    Lines output;
+    Lines where;
+    for (int e = static_cast<int>(random() % 4); e > 0; --e) output.push_back(pick(names));
+    for (int e = static_cast<int>(random() % 4); e > 0; --e) where.push_back(pick(names));
+    const std::string table = random() % 2 == 0 ? "T1" : "###DATABASE#";
+    std::string source;
+    MakeSource(output, where, "DB1", table, 0, source);
+    const std::string expected = reference::MakeSource(f, output, where, "DB1", table);
+    if (source != expected) {
+      std::string lines;
+      for (int32_t k = 0; k < f.LineCount; ++k) lines += "[" + f.Lines[k] + "] ";
+      FAIL() << "round " << round << ": " << lines << "\nTextQ [" << f.TextQ << "] Dummy ["
+             << f.Dummy << "] FieldSep [" << f.FieldSep << "] WhereSep [" << f.WhereSep
+             << "] AutoQuo " << f.AutoQuo << "\ngot:\n"
+             << source << "\nexpected:\n"
+             << expected;
+    }
+  }
 }
 
 }  // namespace
