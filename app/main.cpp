@@ -1,1 +1,19 @@
-int main() { return 0; }
+// The program's main block: start the application, create the main window
+// (its FormCreate runs) and the hidden version dialog, and run the message
+// loop until the main window closes. Leaving main destroys both windows; the
+// main window's FormDestroy writes the settings file.
+#include "Application.h"
+#include "Dialogs.h"
+#include "UnitMain.h"
+#include "UnitVer.h"
+
+int main(int argc, char* argv[]) {
+  TApplication Application(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Sorvane"));
+  dialogs::InstallCoreMessageHook();
+
+  TFormMain FormMain;
+  TFormVer FormVerDialog;
+  FormMain.show();
+  return TApplication::exec();
+}

@@ -1,0 +1,38 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "Resources.h"
+
+#include <QString>
+
+#include <iostream>
+
+TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+  setWindowIcon(resources::AppIcon());
+}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  return false;
+}
+
+void TApplication::HandleException(const std::exception_ptr& Error) noexcept {
+  try {
+    QString text;
+    try {
+      std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+      text = QString::fromUtf8(e.what());
+    } catch (...) {
+      text = QStringLiteral("不明なエラーが発生しました。");
+    }
+    dialogs::ShowMessage(text, dialogs::MessageKind::Error);
+  } catch (...) {
+    // Showing the box failed as well; standard error is all that is left.
+    std::cerr << "sorvane: an error could not be shown\n";
+  }
+}

@@ -1,0 +1,31 @@
+// The application object and the default error handling: an error that
+// escapes an event handler is shown in an error box, that handler ends there
+// and the program goes on.
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <utility>
+
+class TApplication : public QApplication {
+public:
+  TApplication(int& Argc, char** Argv);
+
+  // Delivers the event; an exception from its handler is shown and dropped.
+  bool notify(QObject* Receiver, QEvent* Event) override;
+
+  // Shows the message of Error in an error message box. Never throws.
+  static void HandleException(const std::exception_ptr& Error) noexcept;
+};
+
+// Runs Handler. An exception that escapes it goes to
+// TApplication::HandleException, so it never unwinds through Qt's frames.
+template <class Function>
+void RunHandler(Function&& Handler) noexcept {
+  try {
+    std::forward<Function>(Handler)();
+  } catch (...) {
+    TApplication::HandleException(std::current_exception());
+  }
+}

@@ -1,0 +1,37 @@
+// Message boxes and open-file dialogs go through here, so that tests can
+// answer them without a modal dialog ever opening.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+
+namespace dialogs {
+
+enum class MessageKind { Information, Error };
+
+// A message box with one OK button, titled with the application's name. A CR
+// alone or a CR LF in Text breaks the line.
+void ShowMessage(const QString& Text, MessageKind Kind = MessageKind::Information);
+
+// Sets the dialog's file name to InitialName and shows the dialog. Gives the
+// chosen file's full path, or nothing when the user cancels.
+std::optional<QString> OpenFile(QFileDialog& Dialog, const QString& InitialName);
+
+// Replacements for tests. While one is installed, no box or dialog shows and
+// the handler answers instead. Each setter returns the handler it replaces;
+// an empty function restores the real dialogs.
+using MessageHandler = std::function<void(MessageKind Kind, const QString& Text)>;
+MessageHandler SetMessageHandler(MessageHandler Handler);
+
+using FileDialogHandler =
+    std::function<std::optional<QString>(QFileDialog& Dialog, const QString& InitialName)>;
+FileDialogHandler SetFileDialogHandler(FileDialogHandler Handler);
+
+// Sends the messages of the core units (platform::ShowMessage) to ShowMessage.
+void InstallCoreMessageHook();
+
+}  // namespace dialogs

@@ -1,0 +1,14 @@
+// The window fonts: the Japanese Windows fonts first, then the Japanese fonts
+// found on this system.
+#pragma once
+
+#include <QFont>
+
+namespace fonts {
+
+// Proportional "ＭＳ Ｐゴシック", else IPAPGothic or Noto Sans CJK JP.
+QFont PGothic(int PixelSize);
+// Fixed-pitch "ＭＳ ゴシック", else IPAGothic or Noto Sans Mono CJK JP.
+QFont Gothic(int PixelSize);
+
+}  // namespace fonts

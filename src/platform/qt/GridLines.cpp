@@ -1,0 +1,14 @@
+#include "GridLines.h"
+
+#include <QPainter>
+
+void TGridLinesDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                               const QModelIndex& Index) const {
+  QStyledItemDelegate::paint(Painter, Option, Index);
+  Painter->save();
+  Painter->setPen(Option.palette.color(QPalette::Midlight));
+  const QRect cell = Option.rect;
+  Painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+  Painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+  Painter->restore();
+}

@@ -1,0 +1,248 @@
+// Draws the program's pictures (window icon, tool button, tree and header
+// pictures) into PNG files. The PNGs are committed; run this only to change
+// them:
+//   g++ -std=c++17 -fPIC draw_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_images
+//   QT_QPA_PLATFORM=offscreen /tmp/draw_images src/platform/qt/images
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using Drawing = std::function<void(QPainter&)>;
+
+QImage Render(int Size, const Drawing& Draw) {
+  QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Size / 24.0, Size / 24.0);  // every picture is drawn on a 24 x 24 grid
+  Draw(p);
+  return image;
+}
+
+// A light outline around the picture, so that it stands out on the dark
+// caption colour of the panel headers.
+QImage WithHalo(const QImage& Source) {
+  QImage halo(Source.size(), QImage::Format_ARGB32_Premultiplied);
+  halo.fill(Qt::transparent);
+  QPainter p(&halo);
+  QImage white = Source;
+  QPainter w(&white);
+  w.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  w.fillRect(white.rect(), QColor(255, 255, 255, 200));
+  w.end();
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      if (dx != 0 || dy != 0) p.drawImage(dx, dy, white);
+    }
+  }
+  p.drawImage(0, 0, Source);
+  return halo;
+}
+
+void Folder(QPainter& p) {
+  QPainterPath back;
+  back.moveTo(2, 6);
+  back.lineTo(9, 6);
+  back.lineTo(11, 8);
+  back.lineTo(21, 8);
+  back.lineTo(21, 20);
+  back.lineTo(2, 20);
+  back.closeSubpath();
+  p.setPen(QPen(QColor(150, 110, 20), 1));
+  p.setBrush(QColor(235, 190, 70));
+  p.drawPath(back);
+  // a sheet sticking out of the folder
+  p.setBrush(Qt::white);
+  p.setPen(QPen(QColor(90, 110, 150), 1));
+  p.drawRect(QRectF(6.5, 4.5, 11, 9));
+  p.setPen(QPen(QColor(70, 120, 200), 1));
+  p.drawLine(QPointF(8.5, 7), QPointF(15.5, 7));
+  p.drawLine(QPointF(8.5, 9.5), QPointF(14, 9.5));
+  QLinearGradient front(0, 11, 0, 22);
+  front.setColorAt(0, QColor(255, 220, 110));
+  front.setColorAt(1, QColor(230, 175, 50));
+  QPainterPath lid;
+  lid.moveTo(1.5, 11.5);
+  lid.lineTo(22.5, 11.5);
+  lid.lineTo(21, 20.5);
+  lid.lineTo(2.5, 20.5);
+  lid.closeSubpath();
+  p.setPen(QPen(QColor(150, 110, 20), 1));
+  p.setBrush(front);
+  p.drawPath(lid);
+}
+
+void Cylinder(QPainter& p) {
+  const QColor edge(40, 70, 120);
+  QLinearGradient body(4, 0, 20, 0);
+  body.setColorAt(0, QColor(90, 140, 210));
+  body.setColorAt(0.45, QColor(170, 205, 245));
+  body.setColorAt(1, QColor(60, 105, 175));
+  QPainterPath shape;
+  shape.moveTo(4, 5);
+  shape.lineTo(4, 19);
+  shape.arcTo(QRectF(4, 16, 16, 6), 180, 180);
+  shape.lineTo(20, 5);
+  shape.closeSubpath();
+  p.setPen(QPen(edge, 1));
+  p.setBrush(body);
+  p.drawPath(shape);
+  p.setBrush(QColor(200, 225, 250));
+  p.drawEllipse(QRectF(4, 2, 16, 6));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(4, 8, 16, 6), 180 * 16, 180 * 16);
+  p.drawArc(QRectF(4, 12, 16, 6), 180 * 16, 180 * 16);
+}
+
+void Table(QPainter& p) {
+  const QRectF frame(2.5, 4.5, 19, 15);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  p.drawRect(frame);
+  p.setBrush(QColor(60, 110, 190));
+  p.drawRect(QRectF(2.5, 4.5, 19, 4));
+  p.setPen(QPen(QColor(120, 140, 170), 1));
+  for (double y : {12.5, 16.0}) p.drawLine(QPointF(2.5, y), QPointF(21.5, y));
+  for (double x : {8.5, 15.0}) p.drawLine(QPointF(x, 8.5), QPointF(x, 19.5));
+  p.setPen(QPen(QColor(30, 60, 110), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(frame);
+}
+
+void Sheet(QPainter& p) {
+  QPainterPath page;
+  page.moveTo(5.5, 2.5);
+  page.lineTo(15, 2.5);
+  page.lineTo(19.5, 7);
+  page.lineTo(19.5, 21.5);
+  page.lineTo(5.5, 21.5);
+  page.closeSubpath();
+  p.setPen(QPen(QColor(90, 100, 120), 1));
+  p.setBrush(Qt::white);
+  p.drawPath(page);
+  p.setBrush(QColor(220, 225, 235));
+  QPainterPath fold;
+  fold.moveTo(15, 2.5);
+  fold.lineTo(15, 7);
+  fold.lineTo(19.5, 7);
+  fold.closeSubpath();
+  p.drawPath(fold);
+}
+
+void Formats(QPainter& p) {
+  Sheet(p);
+  for (int row = 0; row < 3; ++row) {
+    const double y = 9 + row * 4;
+    p.setPen(QPen(QColor(90, 100, 120), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7.5, y - 1.5, 3, 3));
+    if (row != 1) {
+      p.setPen(QPen(QColor(20, 150, 60), 1.6));
+      p.drawLine(QPointF(7.6, y), QPointF(8.8, y + 1.3));
+      p.drawLine(QPointF(8.8, y + 1.3), QPointF(11.2, y - 2.2));
+    }
+    p.setPen(QPen(QColor(70, 120, 200), 1));
+    p.drawLine(QPointF(12.5, y), QPointF(17.5, y));
+  }
+}
+
+void Source(QPainter& p) {
+  Sheet(p);
+  const QColor colours[] = {QColor(160, 40, 160), QColor(40, 110, 200), QColor(30, 140, 70),
+                            QColor(40, 110, 200), QColor(200, 90, 30)};
+  const double lengths[] = {7, 9, 6, 8, 5};
+  const double indents[] = {0, 2, 2, 2, 0};
+  for (int row = 0; row < 5; ++row) {
+    const double y = 7.5 + row * 2.8;
+    p.setPen(QPen(colours[row], 1.3));
+    p.drawLine(QPointF(7.5 + indents[row], y), QPointF(7.5 + indents[row] + lengths[row], y));
+  }
+}
+
+void Exit(QPainter& p) {
+  // a door frame, the door standing open, and an arrow leaving it
+  p.setPen(QPen(QColor(80, 50, 20), 1));
+  p.setBrush(QColor(60, 60, 70));
+  p.drawRect(QRectF(3.5, 2.5, 11, 19));
+  QPainterPath door;
+  door.moveTo(3.5, 2.5);
+  door.lineTo(10.5, 5);
+  door.lineTo(10.5, 23);
+  door.lineTo(3.5, 21.5);
+  door.closeSubpath();
+  QLinearGradient wood(3, 0, 11, 0);
+  wood.setColorAt(0, QColor(200, 130, 60));
+  wood.setColorAt(1, QColor(150, 90, 35));
+  p.setBrush(wood);
+  p.drawPath(door);
+  p.setBrush(QColor(250, 220, 120));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(8.3, 12.5, 1.6, 1.6));
+  QPainterPath arrow;
+  arrow.moveTo(12, 10.5);
+  arrow.lineTo(17, 10.5);
+  arrow.lineTo(17, 7);
+  arrow.lineTo(22.5, 12.5);
+  arrow.lineTo(17, 18);
+  arrow.lineTo(17, 14.5);
+  arrow.lineTo(12, 14.5);
+  arrow.closeSubpath();
+  p.setPen(QPen(QColor(20, 100, 40), 1));
+  p.setBrush(QColor(60, 190, 90));
+  p.drawPath(arrow);
+}
+
+void AppIcon(QPainter& p) {
+  p.save();
+  p.translate(-2, 1);
+  p.scale(0.8, 0.8);
+  Cylinder(p);
+  p.restore();
+  p.save();
+  p.translate(8, 6);
+  p.scale(0.7, 0.7);
+  Source(p);
+  p.restore();
+}
+
+bool Save(const QImage& Image, const QString& Path) {
+  if (!Image.save(Path, "PNG")) {
+    std::cerr << "cannot write " << Path.toStdString() << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: draw_images OUTPUT_FOLDER\n";
+    return 2;
+  }
+  const QString dir = QString::fromLocal8Bit(argv[1]) + '/';
+  const struct {
+    const char* Name;
+    Drawing Draw;
+  } panels[] = {{"0", Folder}, {"1", Cylinder}, {"2", Table}, {"3", Formats}, {"5", Source}};
+  bool ok = true;
+  for (const auto& panel : panels) {
+    const QImage image = Render(24, panel.Draw);
+    ok = Save(image, dir + "tree" + panel.Name + ".png") && ok;
+    ok = Save(WithHalo(image), dir + "header" + panel.Name + ".png") && ok;
+  }
+  ok = Save(Render(20, Exit), dir + "exit.png") && ok;
+  ok = Save(Render(16, AppIcon), dir + "sorvane16.png") && ok;
+  ok = Save(Render(32, AppIcon), dir + "sorvane32.png") && ok;
+  ok = Save(Render(48, AppIcon), dir + "sorvane48.png") && ok;
+  return ok ? 0 : 1;
+}

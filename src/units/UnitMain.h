@@ -1,0 +1,90 @@
+// The main window: tool bar, navigation tree, work panels and status bar, the
+// switching between the panels, and the window's start and end.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QFileDialog;
+class QMenu;
+class QRadioButton;
+class QTreeWidgetItem;
+class TIni_Main;
+
+namespace Ui {
+class TFormMain;
+}
+
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+public:
+  // ExePath is the executable's full path: the format folder and the settings
+  // file lie beside it. Empty means the running program's own path. FormCreate
+  // runs as part of the construction.
+  explicit TFormMain(const std::string& ExePath = {}, QWidget* Parent = nullptr);
+  ~TFormMain() override;  // runs FormDestroy
+
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
+
+  // Window handlers.
+  void FormCreate();
+  void FormResize();
+  void FormClose();
+  void FormDestroy();
+
+  // Shows work panel Number (0, 1, 2, 3 or 5) alone, filling the work area;
+  // any other number hides every panel. The tree's selection stays.
+  void ShowPanel(int Number);
+
+  void trvMainClick();
+  void trvMainCollapsing(QTreeWidgetItem* Node);
+  void btnExitClick();
+  void imgSub1Click();
+
+  // Empties cbOutList and loads the formats of FolderPath (ending in "/").
+  void LoadFormats(const std::string& FolderPath);
+
+  // Mode rule of the two radio buttons; Sender is the button switched on.
+  void rbSw1Click(QObject* Sender);
+  // Kind rule of the database kind list.
+  void cbSelDBClick();
+  // File pickers for edFileName and edDSN.
+  void btFileClick();
+  void btFile2Click();
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void SetUpControls();
+  void ConnectHandlers();
+  // Closes the database connection when one is open. The data-access layer
+  // fills this in; until then there is never an open connection.
+  void CloseConnection();
+  QFileDialog* FileDialog(QFileDialog*& Dialog, const char* Name, const QString& Filter);
+  int32_t WindowStateNumber() const;
+  void ApplyWindowState(int32_t State);
+
+  const std::unique_ptr<Ui::TFormMain> ui;
+  const std::string FExePath;
+  QMenu* pmFormat = nullptr;
+  QFileDialog* odMDB = nullptr;  // made on first use
+  QFileDialog* odDNS = nullptr;  // made on first use
+
+  std::string ServerName;
+  std::string DatabaseName;
+  std::string TableName;
+  std::array<std::string, 64> Pages;
+  int32_t PageIndex = 0;
+};
+
+// The settings object of the program while the main window lives (from
+// FormCreate to FormDestroy); null before and after.
+TIni_Main* MainSettings();
