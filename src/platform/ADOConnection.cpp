@@ -23,14 +23,20 @@ void Fire(const TADOConnection::TNotifyEvent& Event, TADOConnection& Sender) {
   if (Event) Event(Sender);
 }
 
-// A text of SQLGetInfo; empty when the driver cannot tell.
+// An ASCII text of SQLGetInfo (a quote character, a Y/N flag, a product name);
+// empty when the driver cannot tell. The narrow call with a zeroed buffer: for
+// ANSI drivers (MDBTools) the driver manager's conversion of the Unicode call
+// reads past a text that the driver leaves unterminated.
 std::string InfoText(const THandle& Connection, SQLUSMALLINT Item) {
-  SQLWCHAR text[128] = {};
+  SQLCHAR text[128] = {};
   SQLSMALLINT length = 0;
-  SQLRETURN rc = SQLGetInfoW(Connection.Get(), Item, text, sizeof(text), &length);
+  SQLRETURN rc = SQLGetInfo(Connection.Get(), Item, text, sizeof(text) - 1, &length);
   if (!platform::odbc::Succeeded(rc)) return std::string();
-  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 127);
-  return platform::odbc::FromWide(text, chars);
+  std::string result(reinterpret_cast<const char*>(text));
+  for (char c : result) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::string();
+  }
+  return result;
 }
 
 // The database that the connection is in, for drivers whose catalogs are
@@ -118,14 +124,15 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
                            reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
         connection, "SQLSetConnectAttr");
   TWideText in(odbc);
-  SQLWCHAR out[1024];
+  // No buffer for the completed string: it would hold the password, and the
+  // driver manager reads past the end of its copy for ANSI drivers (MDBTools).
   SQLSMALLINT outLength = 0;
-  Check(SQLDriverConnectW(connection.Get(), nullptr, in.Data(), SQL_NTS, out, 1024, &outLength,
+  Check(SQLDriverConnectW(connection.Get(), nullptr, in.Data(), SQL_NTS, nullptr, 0, &outLength,
                           SQL_DRIVER_NOPROMPT),
         connection, "SQLDriverConnect", secrets);
   connection.SetConnected(true);
   FIdentifierQuote = QueryIdentifierQuote(connection);
-  FSqlite = InfoText(connection, SQL_DBMS_NAME) == "SQLite";
+  FDbmsName = InfoText(connection, SQL_DBMS_NAME);
   FCatalog = CurrentCatalog(connection);
   FEnvironment = std::move(environment);
   FConnection = std::move(connection);
@@ -149,7 +156,7 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
     if (!name || !type || (*type != "TABLE" && *type != "VIEW")) continue;
     // SQLite reports its own bookkeeping tables (sqlite_sequence, sqlite_stat1)
     // as plain tables; they are system tables all the same.
-    if (FSqlite && name->compare(0, 7, "sqlite_") == 0) continue;
+    if (FDbmsName == "SQLite" && name->compare(0, 7, "sqlite_") == 0) continue;
     List.push_back(*name);
   }
 }

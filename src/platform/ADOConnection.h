@@ -70,6 +70,8 @@ public:
   platform::odbc::THandle NewStatement() const;
   // The driver's identifier quote character, empty when it has none.
   const std::string& IdentifierQuote() const { return FIdentifierQuote; }
+  // The database product as the driver names it (SQL_DBMS_NAME).
+  const std::string& DbmsName() const { return FDbmsName; }
   void Attach(TADODataSet* DataSet);
   void Detach(TADODataSet* DataSet);
 
@@ -81,7 +83,7 @@ private:
   TLoginDialog FLoginDialog;
   platform::TDriverLister FDriverLister;
   std::string FIdentifierQuote;
-  bool FSqlite = false;
+  std::string FDbmsName;
   std::string FCatalog;
   std::vector<TADODataSet*> FDataSets;
   platform::odbc::THandle FEnvironment;

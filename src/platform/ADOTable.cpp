@@ -10,6 +10,9 @@ using platform::odbc::THandle;
 
 namespace {
 
+// Records a table object fetches at most.
+constexpr SQLULEN kMaxRecords = 5;
+
 // A numeric column attribute; false when the driver cannot tell.
 bool NumericAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLINT Field) {
   SQLLEN value = 0;
@@ -28,7 +31,7 @@ bool IsPlainName(const std::string& Name) {
 
 }  // namespace
 
-std::string StructureQuery(const std::string& Table, const std::string& Quote) {
+std::string StructureQuery(const std::string& Table, const std::string& Quote, bool RowFilter) {
   std::string name;
   if (Quote.empty()) {
     if (!IsPlainName(Table)) {
@@ -47,14 +50,20 @@ std::string StructureQuery(const std::string& Table, const std::string& Quote) {
     }
     name += Quote;
   }
-  return "SELECT * FROM " + name + " WHERE 1=0";
+  return "SELECT * FROM " + name + (RowFilter ? " WHERE 1=0" : "");
 }
 
 void TADOTable::Open() {
   Close();
   TADOConnection& connection = OpenConnection();
   THandle statement = NewStatement();
-  platform::odbc::TWideText sql(StructureQuery(FTableName, connection.IdentifierQuote()));
+  platform::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_MAX_ROWS,
+                                            reinterpret_cast<SQLPOINTER>(kMaxRecords), 0));
+  // MDBTools leaks the parsed expression of every WHERE clause; for it the row
+  // limit alone keeps the read small (no row is fetched anyway).
+  const bool rowFilter = connection.DbmsName() != "MDBTOOLS";
+  platform::odbc::TWideText sql(
+      StructureQuery(FTableName, connection.IdentifierQuote(), rowFilter));
   Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
   SQLSMALLINT columns = 0;
   Check(SQLNumResultCols(statement.Get(), &columns), statement, "SQLNumResultCols");

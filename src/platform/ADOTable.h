@@ -23,7 +23,8 @@ public:
   void SetTableName(const std::string& Name) { FTableName = Name; }
 
   // Reads the fields of the table. The name reaches the database only as a
-  // quoted identifier; the query reads no rows. A column of a type that makes
+  // quoted identifier; no row is fetched, and the driver is asked for five at
+  // most. A column of a type that makes
   // no field is left out. Throws when the connection is closed or the
   // database refuses the name; the table stays closed then.
   void Open();
@@ -38,8 +39,9 @@ private:
   std::vector<TField> FFields;
 };
 
-// The SQL that reads the structure of Table without rows: the name in Quote
-// characters with each Quote inside doubled. Without a quote character only a
-// plain name (letters, digits, "_", not beginning with a digit) is accepted;
-// anything else throws EDatabaseError.
-std::string StructureQuery(const std::string& Table, const std::string& Quote);
+// The SQL that reads the structure of Table: the name in Quote characters
+// with each Quote inside doubled, and " WHERE 1=0" when RowFilter is on.
+// Without a quote character only a plain name (letters, digits, "_", not
+// beginning with a digit) is accepted; anything else throws EDatabaseError.
+std::string StructureQuery(const std::string& Table, const std::string& Quote,
+                           bool RowFilter = true);

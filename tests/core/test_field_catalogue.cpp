@@ -187,6 +187,7 @@ TEST(FieldCatalogue, TableNamesReachTheDatabaseQuoted) {
   }
   EXPECT_EQ(StructureQuery("a`b", "`"), "SELECT * FROM `a``b` WHERE 1=0");
   EXPECT_EQ(StructureQuery("plain_1", ""), "SELECT * FROM plain_1 WHERE 1=0");
+  EXPECT_EQ(StructureQuery("a b\"c", "\"", false), "SELECT * FROM \"a b\"\"c\"");
   for (const char* name : {"a b", "1abc", "", "x;y", "t\""}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(StructureQuery(name, ""), EDatabaseError);
