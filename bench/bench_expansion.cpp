@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,27 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Time of Work over time of Floor, measured in alternating blocks of about
+// two milliseconds each for about Seconds in all, so that a change in the
+// machine's load falls on both alike.
+template <typename WorkFn, typename FloorFn>
+double InterleavedRatio(WorkFn Work, FloorFn Floor, double Seconds) {
+  auto timeOf = [](auto& Fn, int Times) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < Times; ++i) Fn();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const double once = std::max(timeOf(Work, 1), 1e-7);
+  const int block = std::max(1, static_cast<int>(0.002 / once));
+  double work = 0;
+  double floor = 0;
+  while (work + floor < Seconds) {
+    work += timeOf(Work, block);
+    floor += timeOf(Floor, block);
+  }
+  return floor > 0 ? work / floor : 0;
+}
 
 std::string FormatFolder() {
   if (const char* dir = std::getenv("SORVANE_FORMAT_DIR")) {
@@ -82,33 +104,36 @@ void BM_Expand(benchmark::State& state, int32_t ListIndex) {
   MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
   const std::vector<std::string> lines = SplitCrLf(source);
 
-  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
     benchmark::DoNotOptimize(source.data());
     benchmark::ClobberMemory();
   }
-  const double expandSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   // The floor: the same output lines appended to one reserved string.
   std::string floorText;
   floorText.reserve(source.size());
-  const Clock::time_point floorStart = Clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    floorText.clear();
-    for (const std::string& line : lines) {
-      floorText += line;
-      floorText += "\r\n";
-    }
-    benchmark::DoNotOptimize(floorText.data());
-    benchmark::ClobberMemory();
-  }
-  const double floorSeconds = std::chrono::duration<double>(Clock::now() - floorStart).count();
+  const double ratio = InterleavedRatio(
+      [&] {
+        MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
+        benchmark::DoNotOptimize(source.data());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        floorText.clear();
+        for (const std::string& line : lines) {
+          floorText += line;
+          floorText += "\r\n";
+        }
+        benchmark::DoNotOptimize(floorText.data());
+        benchmark::ClobberMemory();
+      },
+      0.2);
   if (floorText.size() != source.size()) state.SkipWithError("floor text differs");
 
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
   state.SetComplexityN(state.range(0));
-  state.counters["floor_ratio"] = floorSeconds > 0 ? expandSeconds / floorSeconds : 0;
+  state.counters["floor_ratio"] = ratio;
   state.counters["out_bytes"] = static_cast<double>(source.size());
 }
 
@@ -177,30 +202,32 @@ std::string ReadWhole(const std::string& Path) {
 
 void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
   LoadOrThrow(Fixture->Folder());
-  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     LoadOrThrow(Fixture->Folder());
     benchmark::ClobberMemory();
   }
-  const double loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (FormatCount != 256 || FormatTable[255].LineCount != 1017) {
     state.SkipWithError("the templates did not load");
   }
 
   // The floor: the same files' bytes read into memory.
   int64_t bytes = 0;
-  const Clock::time_point floorStart = Clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    bytes = 0;
-    for (const std::string& path : Fixture->Paths()) {
-      std::string data = ReadWhole(path);
-      bytes += static_cast<int64_t>(data.size());
-      benchmark::DoNotOptimize(data.data());
-    }
-  }
-  const double floorSeconds = std::chrono::duration<double>(Clock::now() - floorStart).count();
+  const double ratio = InterleavedRatio(
+      [&] {
+        LoadOrThrow(Fixture->Folder());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        bytes = 0;
+        for (const std::string& path : Fixture->Paths()) {
+          std::string data = ReadWhole(path);
+          bytes += static_cast<int64_t>(data.size());
+          benchmark::DoNotOptimize(data.data());
+        }
+      },
+      1.0);
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["floor_ratio"] = floorSeconds > 0 ? loadSeconds / floorSeconds : 0;
+  state.counters["floor_ratio"] = ratio;
 }
 
 }  // namespace

@@ -44,13 +44,17 @@ std::string ReadFileBytes(const std::string& Path) {
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throw FileReadError(Path, errno);
 
-  // The size is a hint only: files under /proc report 0, and a file may grow
-  // while it is read. One byte more than expected lets the end show at once.
+  // A regular file is read up to the size it has now. Files that report no
+  // size (those under /proc) are read until their end.
+  const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
   std::string bytes;
   std::size_t used = 0;
-  bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+  bytes.resize(sized ? static_cast<std::size_t>(info.st_size) : 4096);
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (used == bytes.size()) {
+      if (sized) break;
+      bytes.resize(bytes.size() * 2);
+    }
     ssize_t got = ::read(fd.get(), &bytes[used], bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -70,23 +74,6 @@ std::string ReadTemplateText(const std::string& Path) {
   }
   if (IsValidUtf8(bytes)) return bytes;
   return FileTextToUtf8(bytes);
-}
-
-bool TemplateLineReader::Next(std::string_view& Line) {
-  if (pos_ >= text_.size()) return false;
-  const char* begin = text_.data() + pos_;
-  std::size_t left = text_.size() - pos_;
-  const void* cr = std::memchr(begin, '\r', left);
-  if (cr == nullptr) {
-    Line = std::string_view(begin, left);
-    pos_ = text_.size();
-    return true;
-  }
-  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-  Line = std::string_view(begin, length);
-  pos_ += length + 1;
-  if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-  return true;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,9 +39,39 @@ public:
   explicit TemplateLineReader(std::string_view Text) : text_(Text) {}
 
   // Sets Line to the next line and returns true, or returns false at the end.
-  bool Next(std::string_view& Line);
+  bool Next(std::string_view& Line) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t cr = FindCr(pos_);
+    Line = text_.substr(pos_, cr - pos_);
+    pos_ = cr + 1;  // past the CR, or past the end
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return true;
+  }
 
 private:
+  // Position of the first CR at or after From, or the text's size. Lines are
+  // short, so eight bytes are tested at a time without a call.
+  std::size_t FindCr(std::size_t From) const {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr uint64_t kCr = kOnes * '\r';
+    std::size_t i = From;
+    for (; i + 8 <= text_.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text_.data() + i, sizeof word);
+      const uint64_t x = word ^ kCr;
+      // The lowest flagged byte is the first CR; bytes read as little-endian.
+      const uint64_t found = (x - kOnes) & ~x & kHigh;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      if (found != 0) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+#else
+      if (found != 0) break;
+#endif
+    }
+    while (i < text_.size() && text_[i] != '\r') ++i;
+    return i;
+  }
+
   std::string_view text_;
   std::size_t pos_ = 0;
 };

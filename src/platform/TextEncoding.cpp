@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,46 +13,52 @@ namespace platform {
 
 bool IsValidUtf8(const std::string& Bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const auto* end = p + Bytes.size();
+  const auto* const end = p + Bytes.size();
+  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
   while (p < end) {
-    // Runs of ASCII, the bulk of template and settings text, eight bytes at a time.
+    // Runs of ASCII, the bulk of template and settings text, 32 and then
+    // eight bytes at a time.
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    while (end - p >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, p, sizeof w);
+      if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+      p += 32;
+    }
     while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      if ((word & 0x8080808080808080ULL) != 0) break;
+      if ((word & kHigh) != 0) break;
       p += 8;
     }
     if (p == end) break;
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
+    // Runs of characters, ASCII ones among them, one at a time; the three-byte
+    // forms of Japanese text first.
+    while (p < end) {
+      const unsigned char c = *p;
+      const std::ptrdiff_t left = end - p;
+      if (c < 0x80) {
+        p += 1;
+        if (c == '\n') break;  // back to the ASCII runs now and then
+      } else if (c >= 0xE0 && c < 0xF0) {
+        if (left < 3 || !continuation(p[1]) || !continuation(p[2])) return false;
+        if (c == 0xE0 && p[1] < 0xA0) return false;   // overlong
+        if (c == 0xED && p[1] >= 0xA0) return false;  // surrogate
+        p += 3;
+      } else if (c >= 0xC2 && c < 0xE0) {
+        if (left < 2 || !continuation(p[1])) return false;
+        p += 2;
+      } else if (c >= 0xF0 && c < 0xF5) {
+        if (left < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) {
+          return false;
+        }
+        if (c == 0xF0 && p[1] < 0x90) return false;   // overlong
+        if (c == 0xF4 && p[1] >= 0x90) return false;  // beyond U+10FFFF
+        p += 4;
+      } else {
+        return false;  // a continuation byte, an overlong lead, or no UTF-8 lead at all
+      }
     }
-    int extra = 0;
-    unsigned int min = 0;
-    unsigned int code = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      min = 0x80;
-      code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      min = 0x800;
-      code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      min = 0x10000;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p += extra + 1;
   }
   return true;
 }

@@ -35,10 +35,26 @@ TEST(TextEncoding, IsValidUtf8) {
       {"lead byte followed by ASCII", "\xE6\x41\x41", false},
       {"code page 932 text", "\x93\xfa\x96\x7b", false},
       {"invalid byte after a long ASCII run", std::string(64, 'a') + "\xFF", false},
+      {"Japanese text with line ends", "日本語\r\nの\n文字", true},
+      {"lowest three-byte forms", "\xE0\xA0\x80\xE1\x80\x80", true},
+      {"last code point before the surrogates", "\xED\x9F\xBF", true},
+      {"lowest four-byte form", "\xF0\x90\x80\x80", true},
+      {"overlong lead C1", "\xC1\xBF", false},
+      {"lead F5", "\xF5\x80\x80\x80", false},
+      {"a four-byte form cut short", "\xF0\x9F\x98", false},
+      {"a two-byte lead followed by a lead", "\xC3\xC3\xA9", false},
   };
+  // ASCII around a sequence never changes the answer; long runs of it take
+  // another way through the check.
+  const std::vector<std::string> around = {"", "abc", std::string(40, 'a'), "a\nb"};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
-    EXPECT_EQ(IsValidUtf8(row.Bytes), row.Valid);
+    for (const std::string& before : around) {
+      for (const std::string& after : around) {
+        SCOPED_TRACE(std::string(row.Name) + " / " + std::to_string(before.size()) + " / " +
+                     std::to_string(after.size()));
+        EXPECT_EQ(IsValidUtf8(before + row.Bytes + after), row.Valid);
+      }
+    }
   }
 }
 
