@@ -201,7 +201,10 @@ std::string ReadWhole(const std::string& Path) {
 }
 
 void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
+  // The first load allocates the catalogue's strings; later loads reuse them.
+  const Clock::time_point firstStart = Clock::now();
   LoadOrThrow(Fixture->Folder());
+  const double firstSeconds = std::chrono::duration<double>(Clock::now() - firstStart).count();
   for (auto _ : state) {
     LoadOrThrow(Fixture->Folder());
     benchmark::ClobberMemory();
@@ -228,6 +231,7 @@ void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
       1.0);
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["floor_ratio"] = ratio;
+  state.counters["first_load_ms"] = firstSeconds * 1000;
 }
 
 }  // namespace
