@@ -6,5 +6,7 @@
 
 // Fills List with the names (no folder) of the regular files that match Mask,
 // a folder path followed by a pattern with "*" and "?", letter case ignored.
-// Does nothing when List is null; a missing folder gives an empty list.
+// Hidden (dot) and read-only files count; a symbolic link counts as what it
+// points to. The order is the directory's own. Does nothing when List is
+// null; a missing folder gives an empty list.
 void ListFiles(const std::string& Mask, std::vector<std::string>* List);
