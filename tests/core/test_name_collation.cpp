@@ -1,6 +1,7 @@
 // Ordering of names: the user's language, letter case ignored, digits as
 // characters, ties broken by raw bytes.
 #include <gtest/gtest.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <string>
@@ -14,8 +15,12 @@ using platform::NameCollation;
 using Names = std::vector<std::string>;
 
 TEST(NameCollation, CAndPosixLocalesUseTheRootCollation) {
-  // The tests run with LANG=C.UTF-8.
+  // ctest runs the tests with LC_ALL=C.UTF-8, which ICU takes as en_US_POSIX.
+  if (std::string(uloc_getDefault()) != "en_US_POSIX") GTEST_SKIP() << "not in the C locale";
   EXPECT_EQ(NameCollation().LocaleName(), "");
+  Names names = {"b", "B", "a", "A"};
+  NameCollation().Sort(names);
+  EXPECT_EQ(names, (Names{"A", "a", "B", "b"}));
 }
 
 TEST(NameCollation, Orders) {
