@@ -53,8 +53,7 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Extension)
 // the handler goes to the default error handling.
 template <class Sender, class Signal>
 void Connect(Sender* Source, Signal Event, TFormMain* Window, void (TFormMain::*Handler)()) {
-  QObject::connect(Source, Event, Window,
-                   [Window, Handler] { RunHandler([&] { (Window->*Handler)(); }); });
+  ConnectHandler(Source, Event, Window, [Window, Handler] { (Window->*Handler)(); });
 }
 
 // Switches a radio button on or off. On runs its toggled handlers when it was

@@ -36,8 +36,11 @@ void TFormVer::setVisible(bool Visible) {
   if (Visible && !isVisible()) {
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
+      // The frame's size is known once the dialog has been shown.
       const QRect area = screen->geometry();
-      move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+      const QSize outer = frameGeometry().size();
+      move(area.x() + (area.width() - outer.width()) / 2,
+           area.y() + (area.height() - outer.height()) / 2);
     }
   }
   QDialog::setVisible(Visible);

@@ -30,15 +30,19 @@ using settings_test::ScopedEnv;
 using settings_test::TempFolder;
 using settings_test::WriteBytes;
 
-// The program's own application object, made once per test program, so that
-// its error handling is part of every test.
-inline TApplication& App() {
-  static int argc = 1;
-  static char name[] = "sorvane-ui-test";
-  static char* argv[] = {name, nullptr};
-  static TApplication app(argc, argv);
-  static const bool configured = [] {
+// The program's own application object, made once per test program before
+// the first test and destroyed after the last one (never during static
+// destruction, where Qt's own objects are gone), so that its error handling
+// is part of every test.
+class AppEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "sorvane-ui-test";
+    static char* argv[] = {name, nullptr};
+    Instance() = std::make_unique<TApplication>(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Sorvane"));
+    dialogs::InstallCoreMessageHook();
     // The offscreen platform warns about a window feature it lacks on every show.
     static const QtMessageHandler defaultHandler = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(
@@ -47,11 +51,20 @@ inline TApplication& App() {
             defaultHandler(Type, Context, Text);
           }
         });
-    dialogs::InstallCoreMessageHook();
-    return true;
-  }();
-  (void)configured;
-  return app;
+  }
+  void TearDown() override { Instance().reset(); }
+
+  static std::unique_ptr<TApplication>& Instance() {
+    static std::unique_ptr<TApplication> app;
+    return app;
+  }
+};
+
+inline const bool AppEnvironmentRegistered =
+    (::testing::AddGlobalTestEnvironment(std::make_unique<AppEnvironment>().release()), true);
+
+inline TApplication& App() {
+  return *AppEnvironment::Instance();
 }
 
 inline std::string S(const QString& Text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QObject>
 
 #include <exception>
 #include <utility>
@@ -28,4 +29,13 @@ void RunHandler(Function&& Handler) noexcept {
   } catch (...) {
     TApplication::HandleException(std::current_exception());
   }
+}
+
+// Connects Event of Source to Handler, a function without arguments, so that
+// each run goes through RunHandler. Context ends the connection when it goes.
+template <class Sender, class Signal, class Function>
+QMetaObject::Connection ConnectHandler(Sender* Source, Signal Event, const QObject* Context,
+                                       Function Handler) {
+  return QObject::connect(Source, Event, Context,
+                          [Handler = std::move(Handler)]() mutable { RunHandler(Handler); });
 }
