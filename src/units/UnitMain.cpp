@@ -81,6 +81,7 @@ TFormMain::TFormMain(const std::string& ExePath, QWidget* Parent)
       ui(std::make_unique<Ui::TFormMain>()),
       FExePath(ExePath.empty() ? S(QCoreApplication::applicationFilePath()) : ExePath) {
   resources::Init();
+  setFont(fonts::PGothic(12));  // before the controls exist: they take it without a font change
   ui->setupUi(this);
   SetUpControls();
   ConnectHandlers();
@@ -92,7 +93,6 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::SetUpControls() {
-  setFont(fonts::PGothic(12));
   setWindowIcon(resources::AppIcon());
   move(252, 107);                           // the layout's place; the settings replace it
   setContextMenuPolicy(Qt::NoContextMenu);  // no menu for hiding the tool bar

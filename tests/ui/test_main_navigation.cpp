@@ -2,6 +2,7 @@
 // places and looks of the controls.
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -302,7 +303,16 @@ TEST_F(MainWindowFrame, FontsAreJapaneseInTheGivenPixelSizes) {
     QWidget* widget =
         std::string(font.Name) == "TFormMain" ? Window.get() : Find<QWidget>(*Window, font.Name);
     EXPECT_EQ(widget->font().pixelSize(), font.Pixels);
-    EXPECT_EQ(widget->font().families().value(0), font.Families.value(0));
+    // The Windows font comes first when it is installed, else the first
+    // installed one of the others.
+    QString first;
+    for (const QString& family : font.Families) {
+      if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+        first = family;
+        break;
+      }
+    }
+    EXPECT_EQ(widget->font().families().value(0), first);
     EXPECT_TRUE(font.Families.contains(QFontInfo(widget->font()).family()))
         << S(QFontInfo(widget->font()).family()) << " is not a Japanese font";
   }

@@ -1,22 +1,43 @@
 #include "Fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace fonts {
+namespace {
+
+// The wanted families that are installed, in order; all of them when none is,
+// so that Qt's own fallback still applies. Asking only for installed families
+// spares the search for a substitute of a missing one, a noticeable part of
+// the start-up.
+QStringList Installed(const QStringList& Wanted) {
+  const QStringList installed = QFontDatabase::families();
+  QStringList found;
+  for (const QString& family : Wanted) {
+    if (installed.contains(family, Qt::CaseInsensitive)) found << family;
+  }
+  return found.isEmpty() ? Wanted : found;
+}
+
+}  // namespace
 
 QFont PGothic(int PixelSize) {
+  static const QStringList families =
+      Installed({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
   QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+  font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(PixelSize);
   return font;
 }
 
 QFont Gothic(int PixelSize) {
+  static const QStringList families =
+      Installed({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                 QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
   QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
+  font.setFamilies(families);
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   font.setPixelSize(PixelSize);

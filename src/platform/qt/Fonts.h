@@ -6,9 +6,9 @@
 
 namespace fonts {
 
-// Proportional "ＭＳ Ｐゴシック", else IPAPGothic or Noto Sans CJK JP.
+// Proportional "ＭＳ Ｐゴシック" when installed, else IPAPGothic or Noto Sans CJK JP.
 QFont PGothic(int PixelSize);
-// Fixed-pitch "ＭＳ ゴシック", else IPAGothic or Noto Sans Mono CJK JP.
+// Fixed-pitch "ＭＳ ゴシック" when installed, else IPAGothic or Noto Sans Mono CJK JP.
 QFont Gothic(int PixelSize);
 
 }  // namespace fonts
