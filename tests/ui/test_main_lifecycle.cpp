@@ -156,6 +156,19 @@ TEST_F(MainWindowLifecycle, CloseStoresBoundsInputsAndTicksAndTheEndWritesThem) 
       << "the password is stored protected";
 }
 
+TEST_F(MainWindowLifecycle, ACloseWhileMaximizedStoresTheMaximizedBounds) {
+  Program.WriteSettings("[Form]\nleft=30\ntop=40\nwidth=500\nheight=400\nstate=0\n");
+  auto window = OpenWindow(Program);
+  window->showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized() && window->width() > 500; }));
+  const QRect maximized(window->pos(), window->size());
+  window->close();
+  window.reset();
+  auto saved = ReadSettings(Program.Ini());
+  EXPECT_EQ(saved->State(), 2);
+  EXPECT_EQ(QRect(saved->Left(), saved->Top(), saved->Width(), saved->Height()), maximized);
+}
+
 TEST_F(MainWindowLifecycle, NoKindChosenIsStoredAsMinusOne) {
   Program.WriteSettings("[setting]\nSelDB=9\n");
   auto window = OpenWindow(Program);
