@@ -171,6 +171,8 @@ void TFormMain::ConnectHandlers() {
   Connect(ui->btFile, &QPushButton::clicked, this, &TFormMain::btFileClick);
   Connect(ui->btFile2, &QPushButton::clicked, this, &TFormMain::btFile2Click);
   Connect(ui->imgSub1, &TPictureLabel::Click, this, &TFormMain::imgSub1Click);
+  ConnectDatabaseHandlers();
+  ConnectGenerationHandlers();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* Event) {
@@ -282,10 +284,6 @@ void TFormMain::FormDestroy() {
   // The destructor of the settings object writes the settings file.
   std::unique_ptr<TIni_Main> settings = std::move(Ini_Main);
   settings.reset();
-}
-
-void TFormMain::CloseConnection() {
-  // Hook for the data-access layer: close the connection when it is open.
 }
 
 void TFormMain::ShowPanel(int Number) {

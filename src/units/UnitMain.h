@@ -65,9 +65,16 @@ protected:
 private:
   void SetUpControls();
   void ConnectHandlers();
-  // Closes the database connection when one is open. The data-access layer
-  // fills this in; until then there is never an open connection.
+
+  // --- Database panel and table panel (UnitMainConnect.cpp) ---
+  void ConnectDatabaseHandlers();
+  // Closes the database connection when one is open.
   void CloseConnection();
+  // --- end of database panel and table panel ---
+
+  // --- Field flags and the generation run (UnitMainGenerate.cpp) ---
+  void ConnectGenerationHandlers();
+  // --- end of field flags and the generation run ---
   QFileDialog* FileDialog(QFileDialog*& Dialog, const char* Name, const QString& Filter);
   int32_t WindowStateNumber() const;
   void ApplyWindowState(int32_t State);
