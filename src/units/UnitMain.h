@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "ADOConnection.h"
+#include "ADOQuery.h"
+#include "ADOTable.h"
 
 class QFileDialog;
 class QMenu;
@@ -70,6 +75,24 @@ private:
   void ConnectDatabaseHandlers();
   // Closes the database connection when one is open.
   void CloseConnection();
+  // The connect command of btOpen.
+  void btOpenClick();
+  // The attribute text of the ODBC file DSN at Path.
+  std::string ReadDsnFile(const std::string& Path) const;
+  // Cursor and status panels around the opening and closing of the connection.
+  void ADOConnection1BeforeConnect(TADOConnection& Sender);
+  void ADOConnection1AfterConnect(TADOConnection& Sender);
+  void ADOConnection1BeforeDisconnect(TADOConnection& Sender);
+  void ADOConnection1AfterDisconnect(TADOConnection& Sender);
+  // Lists the fields of the table chosen in cbTable.
+  void cbTableClick();
+  // Adds the primary-key column names of TableName to Keys (SQL Server kind only).
+  void GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName, int Kind);
+
+  TADOConnection ADOConnection1;
+  TADOTable ADOTable1{ADOConnection1};
+  TADOQuery ADOQuery1{ADOConnection1};
+  bool FConnecting = false;  // the connect command is running
   // --- end of database panel and table panel ---
 
   // --- Field flags and the generation run (UnitMainGenerate.cpp) ---

@@ -1,6 +1,166 @@
 // The database panel's connect command and the table panel's table choice.
 #include "UnitMain.h"
 
-void TFormMain::ConnectDatabaseHandlers() {}
+#include "Application.h"
+#include "ConnectionProfile.h"
+#include "Dialogs.h"
+#include "FieldCatalogue.h"
+#include "LoginDialog.h"
+#include "ui_UnitMain.h"
 
-void TFormMain::CloseConnection() {}
+#include <QCoreApplication>
+#include <QTreeWidgetItem>
+
+namespace {
+
+QString Q(const std::string& Text) {
+  return QString::fromStdString(Text);
+}
+std::string S(const QString& Text) {
+  return Text.toStdString();
+}
+
+// Clears a flag when the scope ends, also through an error.
+class TFlagScope {
+public:
+  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& FFlag;
+};
+
+}  // namespace
+
+void TFormMain::ConnectDatabaseHandlers() {
+  ConnectHandler(ui->btOpen, &QPushButton::clicked, this, [this] { btOpenClick(); });
+  // activated: the user's choice of an entry, also of the one already shown.
+  ConnectHandler(ui->cbTable, &QComboBox::activated, this, [this] { cbTableClick(); });
+
+  ADOConnection1.BeforeConnect = [this](TADOConnection& Sender) {
+    ADOConnection1BeforeConnect(Sender);
+  };
+  ADOConnection1.AfterConnect = [this](TADOConnection& Sender) {
+    ADOConnection1AfterConnect(Sender);
+  };
+  ADOConnection1.BeforeDisconnect = [this](TADOConnection& Sender) {
+    ADOConnection1BeforeDisconnect(Sender);
+  };
+  ADOConnection1.AfterDisconnect = [this](TADOConnection& Sender) {
+    ADOConnection1AfterDisconnect(Sender);
+  };
+  ADOConnection1.SetLoginDialog(
+      [this](const std::string& UserName) { return dialogs::Login(this, UserName); });
+}
+
+void TFormMain::CloseConnection() {
+  if (ADOConnection1.Connected()) ADOConnection1.Close();
+}
+
+void TFormMain::btOpenClick() {
+  // The connection handlers let the message loop run: a second press of the
+  // button meanwhile would start a connect inside this one.
+  if (FConnecting) return;
+  const TFlagScope connecting(FConnecting);
+
+  if (ADOConnection1.Connected()) ADOConnection1.Close();
+  ServerName.clear();
+  DatabaseName.clear();
+  if (ui->rbSw1->isChecked()) {
+    // Kind 4 reads its DSN file here; an error ends the command before any opening.
+    const TConnectionProfile profile = MakeConnectionProfile(
+        ui->cbSelDB->currentIndex(), S(ui->edServer->text()), S(ui->edDatabase->text()),
+        S(ui->edFileName->text()), S(ui->edDSN->text()));
+    ServerName = profile.ServerName;
+    DatabaseName = profile.DatabaseName;
+    ADOConnection1.SetConnectionString(profile.ConnectionString);
+  } else {
+    ADOConnection1.SetConnectionString(S(ui->edConnect->text()));
+  }
+  ADOConnection1.SetLoginPrompt(ui->cbLogin->isChecked());
+
+  try {
+    ADOConnection1.Open(S(ui->edUser->text()), S(ui->edPass->text()));
+  } catch (...) {
+    ui->stbInfoPanel0->setText(QStringLiteral("接続エラー"));
+    unsetCursor();
+    throw;
+  }
+  if (!ADOConnection1.Connected()) {
+    dialogs::ShowMessage(QStringLiteral("接続に失敗しました。"));
+    return;
+  }
+
+  ui->cbTable->clear();
+  std::vector<std::string> names;
+  ADOConnection1.GetTableNames(names);
+  QStringList entries;
+  entries.reserve(static_cast<int>(names.size()));
+  for (const std::string& name : names) entries.append(Q(name));
+  ui->cbTable->addItems(entries);
+  ui->cbTable->setCurrentIndex(-1);  // no entry chosen until the user picks one
+  ui->stbInfoPanel1->setText(Q(TableCountText(names.size())));
+  ShowPanel(2);
+  ui->lvField->clear();
+}
+
+std::string TFormMain::ReadDsnFile(const std::string& Path) const {
+  return ::ReadDsnFile(Path);
+}
+
+void TFormMain::ADOConnection1BeforeConnect(TADOConnection& /*Sender*/) {
+  setCursor(Qt::WaitCursor);
+  ui->stbInfoPanel0->setText(QStringLiteral("接続中..."));
+  QCoreApplication::processEvents();
+}
+
+void TFormMain::ADOConnection1AfterConnect(TADOConnection& /*Sender*/) {
+  unsetCursor();
+  ui->stbInfoPanel0->setText(Q(ConnectedStatusText(ServerName, DatabaseName)));
+  QCoreApplication::processEvents();
+}
+
+void TFormMain::ADOConnection1BeforeDisconnect(TADOConnection& /*Sender*/) {
+  unsetCursor();
+  ui->stbInfoPanel0->setText(QStringLiteral("接続を閉じています..."));
+  QCoreApplication::processEvents();
+}
+
+void TFormMain::ADOConnection1AfterDisconnect(TADOConnection& /*Sender*/) {
+  unsetCursor();
+  ui->stbInfoPanel0->clear();
+  ui->stbInfoPanel1->clear();
+  QCoreApplication::processEvents();
+}
+
+void TFormMain::cbTableClick() {
+  if (!ADOConnection1.Connected()) return;
+  TableName = S(ui->cbTable->currentText());
+  if (ADOTable1.Active()) ADOTable1.Close();
+  ADOTable1.SetTableName(TableName);
+  ADOTable1.Open();
+
+  std::vector<std::string> keys;
+  GetPrimaryKeys(keys, TableName, ui->cbSelDB->currentIndex());
+
+  const std::vector<TFieldRow> rows = MakeFieldRows(ADOTable1.FieldList(), keys);
+  ui->lvField->clear();
+  // Added in one go: the list lays itself out once, also for a table of many fields.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<int>(rows.size()));
+  for (const TFieldRow& row : rows) {
+    items.append(std::make_unique<QTreeWidgetItem>(QStringList{Q(row.Caption), Q(row.TypeLabel),
+                                                               Q(row.SizeText), Q(row.OutputFlag),
+                                                               Q(row.WhereFlag)})
+                     .release());
+  }
+  ui->lvField->addTopLevelItems(items);  // the list owns them from here
+  ADOTable1.Close();
+}
+
+void TFormMain::GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName,
+                               int Kind) {
+  LookUpPrimaryKeys(ADOQuery1, TableName, Kind, Keys);
+}
