@@ -97,6 +97,23 @@ private:
 
   // --- Field flags and the generation run (UnitMainGenerate.cpp) ---
   void ConnectGenerationHandlers();
+  // Toggles a flag of the selected field row: the left button the output
+  // flag, the right button the where flag; other buttons change nothing.
+  void lvFieldMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+  void btOutClick();
+  void miFormatChkOnClick();
+  void miFormatChkOffClick();
+  // The generation run. A press while a run lets the message loop run is
+  // kept and runs once the current run has ended, each in its own tab.
+  void btSrcMakeClick();
+  void GenerationRun();
+  // Shows the result text of the tab the user selected.
+  void tcPageChange();
+  void SelectResultTab(int Index);
+  void ShowResultText(const std::string& Text);
+  bool FGenerating = false;    // a run is going on
+  int FQueuedRuns = 0;         // presses of the generate button during a run
+  bool FSelectingTab = false;  // the program itself changes the selected tab
   // --- end of field flags and the generation run ---
   QFileDialog* FileDialog(QFileDialog*& Dialog, const char* Name, const QString& Filter);
   int32_t WindowStateNumber() const;

@@ -1,4 +1,209 @@
 // Field flags, the format ticks' pop-up menu and the generation run.
+#include "Application.h"
 #include "UnitMain.h"
+#include "UnitMkSql.h"
+#include "ui_UnitMain.h"
 
-void TFormMain::ConnectGenerationHandlers() {}
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int CaptionColumn = 0;
+constexpr int TypeLabelColumn = 1;
+constexpr int OutputFlagColumn = 3;
+constexpr int WhereFlagColumn = 4;
+constexpr int MaxTabs = 64;
+
+const QString FlagOn = QStringLiteral("出力");
+const QString FlagOff = QStringLiteral("-");
+
+// Passes every mouse press (a double click's second press included) on the
+// watched object to a function, and then lets the object handle it as usual.
+class TPressFilter : public QObject {
+public:
+  TPressFilter(QObject* Parent, std::function<void(const QMouseEvent&)> OnPress)
+      : QObject(Parent), FOnPress(std::move(OnPress)) {}
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
+      FOnPress(static_cast<const QMouseEvent&>(*Event));
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  std::function<void(const QMouseEvent&)> FOnPress;
+};
+
+// The text of Text from code point From on.
+QString FromCodePoint(const QString& Text, int From) {
+  int unit = 0;
+  for (int point = 0; point < From && unit < Text.size(); ++point) {
+    unit += Text.at(unit).isHighSurrogate() && unit + 1 < Text.size() ? 2 : 1;
+  }
+  return Text.mid(unit);
+}
+
+// The first code point of Text, or a blank when Text is empty.
+QString FirstCodePoint(const QString& Text) {
+  if (Text.isEmpty()) return QStringLiteral(" ");
+  return Text.left(Text.size() - FromCodePoint(Text, 1).size());
+}
+
+// A field row's entry: its quote marker (the type label's first character)
+// and its field name (the caption without the two-character key mark).
+std::string FieldEntry(const QTreeWidgetItem& Row) {
+  return (FirstCodePoint(Row.text(TypeLabelColumn)) + FromCodePoint(Row.text(CaptionColumn), 2))
+      .toStdString();
+}
+
+void ToggleFlag(QTreeWidgetItem& Row, int Column) {
+  Row.setText(Column, Row.text(Column) == FlagOff ? FlagOn : FlagOff);
+}
+
+}  // namespace
+
+void TFormMain::ConnectGenerationHandlers() {
+  // The result pane: read-only, its text selectable with the mouse and the keys.
+  ui->meSQL->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+  // The press selects the row under the pointer first, so the row that
+  // changes is the row pressed; a press beside every row selects none.
+  QTreeWidget* fields = ui->lvField;
+  fields->viewport()->installEventFilter(
+      std::make_unique<TPressFilter>(fields, [this, fields](const QMouseEvent& Press) {
+        const QPoint at = Press.position().toPoint();
+        if (QTreeWidgetItem* row = fields->itemAt(at)) {
+          fields->setCurrentItem(row);
+        } else {
+          fields->clearSelection();
+        }
+        RunHandler([&] { lvFieldMouseDown(Press.button(), Press.modifiers(), at); });
+      }).release());
+
+  ConnectHandler(ui->btOut, &QPushButton::clicked, this, [this] { btOutClick(); });
+  ConnectHandler(ui->miFormatChkOn, &QAction::triggered, this, [this] { miFormatChkOnClick(); });
+  ConnectHandler(ui->miFormatChkOff, &QAction::triggered, this, [this] { miFormatChkOffClick(); });
+  ConnectHandler(ui->btSrcMake, &QPushButton::clicked, this, [this] { btSrcMakeClick(); });
+  // Only the user's change of tab: the run selects its tab itself.
+  ConnectHandler(ui->tcPage, &QTabBar::currentChanged, this, [this] {
+    if (!FSelectingTab) tcPageChange();
+  });
+}
+
+void TFormMain::lvFieldMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers /*Shift*/,
+                                 const QPoint& /*Pos*/) {
+  const QList<QTreeWidgetItem*> selected = ui->lvField->selectedItems();
+  if (selected.isEmpty()) return;
+  QTreeWidgetItem& row = *selected.constFirst();
+  if (Button == Qt::LeftButton) {
+    ToggleFlag(row, OutputFlagColumn);
+  } else if (Button == Qt::RightButton) {
+    ToggleFlag(row, WhereFlagColumn);
+  }
+}
+
+void TFormMain::btOutClick() {
+  ShowPanel(3);
+}
+
+void TFormMain::miFormatChkOnClick() {
+  for (int i = 0; i < ui->cbOutList->count(); ++i)
+    ui->cbOutList->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFormMain::miFormatChkOffClick() {
+  for (int i = 0; i < ui->cbOutList->count(); ++i) {
+    ui->cbOutList->item(i)->setCheckState(Qt::Unchecked);
+  }
+}
+
+void TFormMain::btSrcMakeClick() {
+  // The run lets the message loop run after each format, where another press
+  // of the button can arrive. Running it there would interleave two runs in
+  // one work record and one PageIndex; it runs after this one instead, as it
+  // would have if the press had waited in the queue.
+  if (FGenerating) {
+    ++FQueuedRuns;
+    return;
+  }
+  struct Running {
+    TFormMain& Window;
+    explicit Running(TFormMain& W) : Window(W) { Window.FGenerating = true; }
+    ~Running() {
+      Window.FGenerating = false;
+      Window.FQueuedRuns = 0;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(*this);
+  GenerationRun();
+  while (FQueuedRuns > 0) {
+    --FQueuedRuns;
+    GenerationRun();
+  }
+}
+
+void TFormMain::GenerationRun() {
+  ui->pbInc->setValue(0);
+
+  std::vector<std::string> outputFields;
+  std::vector<std::string> whereFields;
+  for (int r = 0; r < ui->lvField->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem& row = *ui->lvField->topLevelItem(r);
+    if (row.text(OutputFlagColumn) != FlagOff) outputFields.push_back(FieldEntry(row));
+    if (row.text(WhereFlagColumn) != FlagOff) whereFields.push_back(FieldEntry(row));
+  }
+
+  const QString caption = QString::fromStdString(TableName);
+  if (ui->tcPage->count() >= MaxTabs) {
+    ui->tcPage->setTabText(MaxTabs - 1, caption);
+    PageIndex = MaxTabs - 1;
+  } else {
+    const QScopedValueRollback<bool> selecting(FSelectingTab, true);  // the first tab gets selected
+    PageIndex = ui->tcPage->addTab(caption);
+  }
+
+  std::string result;
+  const int entries = ui->cbOutList->count();
+  ui->pbInc->setRange(0, entries);
+  for (int i = 0; i < entries; ++i) {
+    const QListWidgetItem* entry = ui->cbOutList->item(i);
+    if (entry != nullptr && entry->checkState() == Qt::Checked) {
+      std::string source;
+      MakeSource(outputFields, whereFields, DatabaseName, TableName, i, source);
+      result += source;
+    }
+    ui->pbInc->setValue(i + 1);
+    QCoreApplication::processEvents();
+  }
+  outputFields.clear();
+  whereFields.clear();
+
+  Pages[PageIndex] = std::move(result);
+  SelectResultTab(PageIndex);
+  ShowResultText(Pages[PageIndex]);
+  ShowPanel(5);
+}
+
+void TFormMain::SelectResultTab(int Index) {
+  const QScopedValueRollback<bool> selecting(FSelectingTab, true);
+  ui->tcPage->setCurrentIndex(Index);
+}
+
+void TFormMain::tcPageChange() {
+  const int index = ui->tcPage->currentIndex();
+  if (index < 0 || index >= MaxTabs) return;
+  ShowResultText(Pages[index]);
+}
+
+void TFormMain::ShowResultText(const std::string& Text) {
+  ui->meSQL->setPlainText(QString::fromStdString(Text));
+}

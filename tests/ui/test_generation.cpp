@@ -1,0 +1,436 @@
+// Field flags, the format ticks and the generation run with its result tabs,
+// driven through the window's own controls. Field rows are put into lvField
+// as a table choice makes them (caption = key mark + name; type label, size,
+// output flag, where flag), so no database is needed here.
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include "UiTestSupport.h"
+
+namespace {
+
+using namespace ui_test;
+
+const std::string On = "出力";
+const std::string Off = "-";
+const std::string Closing = std::string(58, '-') + "\r\n";
+
+// Three small formats: the output fields with their quote text, the where
+// fields with the automatic separator and the "WHERE" rule, and the table
+// and database placeholders.
+void AddTestFormats(const ProgramFolder& Program) {
+  WriteBytes(Program.Formats() + "/a.txt",
+             "#TITLE=Fields\r\n#TEXTQ='\r\n#AUTOQUO=OFF\r\n#FIELDSEP=,\r\n"
+             "FIELDS\r\n##F###INDEX#:###Q####FIELD####Q####C#\r\n");
+  WriteBytes(Program.Formats() + "/b.txt",
+             "#TITLE=Where\r\n#TEXTQ='\r\n#DUMMY=0\r\n#WHERESEP=AND\r\n"
+             "WHERE-LIST\r\n##WWHERE ###FIELD# = ###DUMMY#\r\n");
+  WriteBytes(Program.Formats() + "/c.txt", "#TITLE=Table\r\nTABLE [###TABLE#] [###DATABASE#]\r\n");
+}
+
+// The text the pane shows for a CR LF text: one block per line.
+std::string Shown(std::string Text) {
+  std::string shown;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') continue;
+    shown += Text[i];
+  }
+  return shown;
+}
+
+class Generation : public ::testing::Test {
+protected:
+  void SetUp() override { Open(); }
+
+  // Opens the window; the formats of the program folder are read at start.
+  virtual void AddFormats() { AddTestFormats(Program); }
+  void Open() {
+    AddFormats();
+    Window = OpenWindow(Program);
+    Fields = Find<QTreeWidget>(*Window, "lvField");
+    Formats = Find<QListWidget>(*Window, "cbOutList");
+    Tabs = Find<QTabBar>(*Window, "tcPage");
+    Result = Find<QPlainTextEdit>(*Window, "meSQL");
+    Progress = Find<QProgressBar>(*Window, "pbInc");
+    Window->ShowPanel(2);
+  }
+
+  // A field row as the table choice makes it: output on, where off.
+  QTreeWidgetItem* AddRow(const std::string& Caption, const std::string& TypeLabel,
+                          const std::string& Size = " ") const {
+    auto row = std::make_unique<QTreeWidgetItem>(QStringList{
+        QString::fromStdString(Caption), QString::fromStdString(TypeLabel),
+        QString::fromStdString(Size), QString::fromStdString(On), QString::fromStdString(Off)});
+    QTreeWidgetItem* added = row.get();
+    Fields->addTopLevelItem(row.release());
+    return added;
+  }
+  // The standard rows: a key field ID (not quoted), NAME (quoted), AGE.
+  void AddStandardRows() const {
+    AddRow("* ID", " 整数(int)");
+    AddRow("  NAME", "*文字", "50");
+    AddRow("  AGE", " 整数(Smallint)");
+  }
+  QTreeWidgetItem* Row(int Index) const { return Fields->topLevelItem(Index); }
+  std::pair<std::string, std::string> Flags(int Index) const {
+    return {S(Row(Index)->text(3)), S(Row(Index)->text(4))};
+  }
+  void Press(int Index, Qt::MouseButton Button) const {
+    QTest::mouseClick(Fields->viewport(), Button, {}, Fields->visualItemRect(Row(Index)).center());
+  }
+
+  // Ticks or unticks entry Index as the user does: the entry made current,
+  // then the space bar.
+  void Tick(int Index) const {
+    Formats->setCurrentRow(Index);
+    QTest::keyClick(Formats, Qt::Key_Space);
+  }
+  std::string Ticks() const {
+    std::string ticks;
+    for (int i = 0; i < Formats->count(); ++i) {
+      ticks += Formats->item(i)->checkState() == Qt::Checked ? '1' : '0';
+    }
+    return ticks;
+  }
+  // Goes on to the format panel and presses "ソース生成".
+  void Generate() const {
+    QTest::mouseClick(Find<QPushButton>(*Window, "btOut"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  }
+  // Picks an entry of pmFormat, the list's pop-up menu, with the mouse.
+  void ChooseFromMenu(const char* Action) const {
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10),
+                              Formats->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(Formats->viewport(), &request);
+    QMenu* menu = Find<QMenu>(*Window, "pmFormat");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* action = Find<QAction>(*Window, Action);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    EXPECT_FALSE(menu->isVisible());
+  }
+  std::string Text() const { return S(Result->toPlainText()); }
+  std::string TabText(int Index) const { return S(Tabs->tabText(Index)); }
+
+  ProgramFolder Program;
+  DialogScript Dialogs;
+  std::unique_ptr<TFormMain> Window;
+  QTreeWidget* Fields = nullptr;
+  QListWidget* Formats = nullptr;
+  QTabBar* Tabs = nullptr;
+  QPlainTextEdit* Result = nullptr;
+  QProgressBar* Progress = nullptr;
+};
+
+TEST_F(Generation, FreshRowsPutEveryFieldIntoTheOutputAndNoneIntoTheWhereClause) {
+  AddStandardRows();
+  Tick(0);
+  Tick(1);
+  Generate();
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:ID, \r\n2:'NAME', \r\n3:AGE\r\n" + Closing +
+                          "WHERE-LIST\r\n\r\n" + Closing));
+}
+
+TEST_F(Generation, TheLeftButtonTogglesTheOutputFlagAndTheRightButtonTheWhereFlag) {
+  AddStandardRows();
+  const struct {
+    Qt::MouseButton Button;
+    int Row;
+    std::pair<std::string, std::string> After;
+  } presses[] = {
+      {Qt::LeftButton, 1, {Off, Off}},  {Qt::LeftButton, 1, {On, Off}},
+      {Qt::RightButton, 2, {On, On}},   {Qt::RightButton, 2, {On, Off}},
+      {Qt::MiddleButton, 0, {On, Off}}, {Qt::RightButton, 0, {On, On}},
+      {Qt::LeftButton, 0, {Off, On}},   {Qt::MiddleButton, 0, {Off, On}},
+      {Qt::BackButton, 0, {Off, On}},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(testing::Message() << "button " << press.Button << " on row " << press.Row);
+    const auto before = std::vector{Flags(0), Flags(1), Flags(2)};
+    Press(press.Row, press.Button);
+    // The pressed row is the selected one, whatever was selected before.
+    EXPECT_EQ(Fields->selectedItems(), QList<QTreeWidgetItem*>{Row(press.Row)});
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(Flags(r), r == press.Row ? press.After : before[r]) << "row " << r;
+    }
+  }
+}
+
+TEST_F(Generation, AFlagTextOtherThanTheDashCountsAsOnAndADoubleClickTogglesTwice) {
+  QTreeWidgetItem* row = AddRow("  CODE", "*文字");
+  row->setText(3, QStringLiteral("x"));
+  row->setText(4, QStringLiteral(""));
+  Tick(0);
+  Tick(1);
+  Generate();
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:'CODE'\r\n" + Closing +
+                          "WHERE-LIST\r\nWHERE CODE = '0'\r\n" + Closing));
+
+  // A double click is two presses, as on the original list view.
+  const QPoint at = Fields->visualItemRect(row).center();
+  QTest::mouseDClick(Fields->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, ""}));
+  QTest::mouseClick(Fields->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, Off}));
+}
+
+TEST_F(Generation, APressBesideEveryRowChangesNothing) {
+  AddStandardRows();
+  Press(1, Qt::MiddleButton);  // selects NAME, changes nothing
+  ASSERT_EQ(Fields->selectedItems().size(), 1);
+  const QPoint below(Fields->viewport()->width() / 2, Fields->viewport()->height() - 3);
+  ASSERT_EQ(Fields->itemAt(below), nullptr);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    QTest::mouseClick(Fields->viewport(), button, {}, below);
+    EXPECT_TRUE(Fields->selectedItems().isEmpty());
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Flags(r), (std::pair{On, Off})) << "row " << r;
+  }
+}
+
+TEST_F(Generation, EntriesKeepTheRowOrderCarryTheQuoteMarkerAndLoseTheKeyMark) {
+  AddRow("* ID", " 整数(int)");
+  AddRow("  名前", "*ワイド文字", "40");
+  AddRow("  AGE", " 整数(Smallint)");
+  AddRow("* CODE", "*固定長文字", "8");
+  AddRow("  BORN", "*日付");
+  Press(0, Qt::LeftButton);   // ID leaves the output; it stays a key field only by its mark
+  Press(3, Qt::RightButton);  // CODE into the where clause
+  Press(2, Qt::RightButton);  // AGE into the where clause as well
+  Tick(0);
+  Tick(1);
+  Generate();
+  EXPECT_EQ(Text(),
+            Shown("FIELDS\r\n1:'名前', \r\n2:AGE, \r\n3:'CODE', \r\n4:'BORN'\r\n" + Closing +
+                  "WHERE-LIST\r\nWHERE AGE = 0\r\n AND CODE = '0'\r\n" + Closing));
+}
+
+TEST_F(Generation, TickedFormatsExpandInListOrderWhateverOrderTheyWereTickedIn) {
+  AddRow("  NO", " 整数(int)");
+  Tick(2);
+  Tick(0);
+  ASSERT_EQ(Ticks(), "101");
+  Generate();
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:NO\r\n" + Closing + "TABLE [] []\r\n" + Closing));
+  Tick(1);
+  Tick(0);
+  ASSERT_EQ(Ticks(), "011");
+  Generate();
+  EXPECT_EQ(Text(), Shown("WHERE-LIST\r\n\r\n" + Closing + "TABLE [] []\r\n" + Closing));
+}
+
+TEST_F(Generation, ARunShowsItsTabAndTextOnTheSourcePanelAndKeepsTheTreesSelection) {
+  AddStandardRows();
+  Tick(2);
+  QTreeWidget* tree = Find<QTreeWidget>(*Window, "trvMain");
+  QTreeWidgetItem* formatNode = tree->topLevelItem(0)->child(1);
+  ASSERT_EQ(S(formatNode->text(0)), "出力形式");
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    tree->visualItemRect(formatNode).center());
+  ASSERT_TRUE(Find<QWidget>(*Window, "pnlSub4")->isVisible());
+  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+
+  EXPECT_TRUE(Find<QWidget>(*Window, "pnlSub6")->isVisible());
+  EXPECT_FALSE(Find<QWidget>(*Window, "pnlSub4")->isVisible());
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{formatNode});
+  EXPECT_EQ(Tabs->count(), 1);
+  EXPECT_EQ(Tabs->currentIndex(), 0);
+  EXPECT_EQ(TabText(0), "");  // no table was ever chosen
+  EXPECT_EQ(Text(), Shown("TABLE [] []\r\n" + Closing));
+}
+
+TEST_F(Generation, TwoRunsForTheSameTableMakeTwoTabsEachWithItsOwnText) {
+  AddStandardRows();
+  Tick(0);
+  Generate();
+  Press(1, Qt::LeftButton);
+  Generate();
+  ASSERT_EQ(Tabs->count(), 2);
+  EXPECT_EQ(TabText(0), TabText(1));
+  EXPECT_EQ(Tabs->currentIndex(), 1);
+  const std::string second = Shown("FIELDS\r\n1:ID, \r\n2:AGE\r\n" + Closing);
+  EXPECT_EQ(Text(), second);
+
+  // The user selects the first tab, then the second again, with the mouse.
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
+  ASSERT_EQ(Tabs->currentIndex(), 0);
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:ID, \r\n2:'NAME', \r\n3:AGE\r\n" + Closing));
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(1).center());
+  EXPECT_EQ(Text(), second);
+
+  // A run selects its own tab even when the user looks at another one.
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
+  Press(2, Qt::LeftButton);
+  Generate();
+  EXPECT_EQ(Tabs->count(), 3);
+  EXPECT_EQ(Tabs->currentIndex(), 2);
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:ID\r\n" + Closing));
+}
+
+TEST_F(Generation, After64TabsEachRunReusesTheLastTabAndTheOthersKeepTheirTexts) {
+  Tick(0);
+  auto textOf = [](int Run) {
+    return Shown("FIELDS\r\n1:F" + std::to_string(Run) + "\r\n" + Closing);
+  };
+  for (int run = 1; run <= 66; ++run) {
+    SCOPED_TRACE(run);
+    Fields->clear();  // a new table choice rebuilds the rows
+    AddRow("  F" + std::to_string(run), " 整数(int)");
+    Generate();
+    ASSERT_EQ(Tabs->count(), std::min(run, 64));
+    ASSERT_EQ(Tabs->currentIndex(), std::min(run, 64) - 1);
+    ASSERT_EQ(Text(), textOf(run));
+    if (run == 64 || run == 65) {
+      for (int tab : {0, 31, 62, 63}) {
+        Tabs->setCurrentIndex(tab);
+        EXPECT_EQ(Text(), textOf(tab == 63 ? run : tab + 1)) << "tab " << tab;
+      }
+    }
+  }
+  Tabs->setCurrentIndex(62);
+  EXPECT_EQ(Text(), textOf(63));
+  Tabs->setCurrentIndex(63);
+  EXPECT_EQ(Text(), textOf(66));
+}
+
+TEST_F(Generation, SelectAllAndClearAllFromTheListsMenu) {
+  AddRow("  NO", " 整数(int)");
+  Window->ShowPanel(3);
+  Tick(1);
+  ChooseFromMenu("miFormatChkOn");
+  EXPECT_EQ(Ticks(), "111");
+  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:NO\r\n" + Closing + "WHERE-LIST\r\n\r\n" + Closing +
+                          "TABLE [] []\r\n" + Closing));
+
+  Window->ShowPanel(3);
+  Tick(2);
+  ChooseFromMenu("miFormatChkOff");
+  EXPECT_EQ(Ticks(), "000");
+  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  EXPECT_EQ(Tabs->count(), 2);
+  EXPECT_EQ(Tabs->currentIndex(), 1);
+  EXPECT_EQ(Text(), "");
+  EXPECT_TRUE(Find<QWidget>(*Window, "pnlSub6")->isVisible());
+  EXPECT_EQ(Progress->maximum(), 3);
+  EXPECT_EQ(Progress->value(), 3);
+}
+
+TEST_F(Generation, WithoutFieldRowsFieldAndWhereLinesBecomeEmptyLines) {
+  Tick(0);
+  Tick(1);
+  EXPECT_EQ(Progress->maximum(), 100);  // until the first run
+  Generate();
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n\r\n" + Closing + "WHERE-LIST\r\n\r\n" + Closing));
+  EXPECT_EQ(Tabs->count(), 1);
+  EXPECT_EQ(Progress->minimum(), 0);
+  EXPECT_EQ(Progress->maximum(), 3);
+  EXPECT_EQ(Progress->value(), 3);
+}
+
+class GenerationWithoutFormats : public Generation {
+protected:
+  void AddFormats() override {}
+};
+
+TEST_F(GenerationWithoutFormats, AnEmptyFormatListGivesAnEmptyTextInANewTab) {
+  AddStandardRows();
+  ASSERT_EQ(Formats->count(), 0);
+  Generate();
+  EXPECT_EQ(Progress->minimum(), 0);
+  EXPECT_EQ(Progress->maximum(), 0);
+  EXPECT_EQ(Progress->value(), 0);
+  EXPECT_EQ(Tabs->count(), 1);
+  EXPECT_EQ(Text(), "");
+  EXPECT_TRUE(Find<QWidget>(*Window, "pnlSub6")->isVisible());
+}
+
+TEST_F(Generation, APressOfTheButtonDuringARunRunsAfterItInItsOwnTab) {
+  AddRow("  NAME", "*文字");
+  AddRow("  AGE", " 整数(int)");
+  Tick(0);
+  Tick(2);
+  // The user's left press on AGE and a press of "ソース生成" wait in the
+  // queue; the run's first turn of the message loop delivers them.
+  int progressThen = -1;
+  int tabsThen = -1;
+  QMetaObject::invokeMethod(
+      Window.get(),
+      [&] {
+        progressThen = Progress->value();
+        tabsThen = Tabs->count();
+        Press(1, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+        EXPECT_EQ(Tabs->count(), 1) << "a second run started inside the first";
+      },
+      Qt::QueuedConnection);
+  Generate();
+  EXPECT_EQ(progressThen, 1);  // delivered after the first entry of the list
+  EXPECT_EQ(tabsThen, 1);
+
+  ASSERT_EQ(Tabs->count(), 2);
+  EXPECT_EQ(Tabs->currentIndex(), 1);
+  const std::string second =
+      Shown("FIELDS\r\n1:'NAME'\r\n" + Closing + "TABLE [] []\r\n" + Closing);
+  EXPECT_EQ(Text(), second);
+  Tabs->setCurrentIndex(0);  // the first run's fields were taken before the press
+  EXPECT_EQ(Text(),
+            Shown("FIELDS\r\n1:'NAME', \r\n2:AGE\r\n" + Closing + "TABLE [] []\r\n" + Closing));
+  EXPECT_EQ(Progress->value(), Progress->maximum());
+
+  // The next press after both runs is an ordinary single run.
+  Generate();
+  EXPECT_EQ(Tabs->count(), 3);
+  EXPECT_EQ(Text(), second);
+}
+
+TEST_F(Generation, TheResultPaneShowsEachLineOnceAndCopiesTheWholeText) {
+  AddStandardRows();
+  Tick(0);
+  Tick(1);
+  Generate();
+  const std::string text =
+      "FIELDS\r\n1:ID, \r\n2:'NAME', \r\n3:AGE\r\n" + Closing + "WHERE-LIST\r\n\r\n" + Closing;
+  // One block per CR LF line, and one empty block after the last CR LF.
+  const QTextDocument& document = *Result->document();
+  ASSERT_EQ(document.blockCount(), 9);
+  EXPECT_EQ(S(document.findBlockByNumber(2).text()), "2:'NAME', ");
+  EXPECT_EQ(S(document.findBlockByNumber(6).text()), "");
+  EXPECT_EQ(S(document.findBlockByNumber(8).text()), "");
+  EXPECT_FALSE(Result->toPlainText().contains(QLatin1Char('\r')));
+
+  EXPECT_TRUE(Result->isReadOnly());
+  // Fixed pitch: every half-width character is as wide as any other.
+  const QFontMetrics metrics(Result->font());
+  for (QChar glyph : QStringLiteral("W-.0'")) {
+    EXPECT_EQ(metrics.horizontalAdvance(glyph), metrics.horizontalAdvance(QLatin1Char('i')));
+  }
+  QTest::keyClicks(Result, QStringLiteral("typed"));
+  QTest::keyClick(Result, Qt::Key_Delete);
+  EXPECT_EQ(Text(), Shown(text));
+
+  // Select all, copy: the clipboard holds the text with the platform's LF line ends.
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(Result, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Result->textCursor().selectedText().size(), Result->toPlainText().size());
+  QTest::keyClick(Result, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(S(QGuiApplication::clipboard()->text()), Shown(text));
+
+  // Part of it, selected with the keys.
+  QTest::keyClick(Result, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(Result, Qt::Key_Down);
+  QTest::keyClick(Result, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(Result, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(S(QGuiApplication::clipboard()->text()), "1:ID, ");
+}
+
+}  // namespace
