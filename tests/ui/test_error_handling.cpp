@@ -23,9 +23,11 @@ protected:
 };
 
 TEST_F(ErrorHandling, AnErrorInAClickHandlerIsShownAndTheWindowGoesOn) {
-  // btOpen stands for any button whose handler fails, as a connect command
-  // does when the database cannot be reached.
-  QPushButton* button = Find<QPushButton>(*Window, "btOpen");
+  // A button of the window whose handler fails, as a connect command does
+  // when the database cannot be reached.
+  QPushButton* button =
+      std::make_unique<QPushButton>(QStringLiteral("失敗"), Window->centralWidget()).release();
+  button->show();
   int ran = 0, finished = 0;
   ConnectHandler(button, &QPushButton::clicked, Window.get(), [&] {
     ++ran;

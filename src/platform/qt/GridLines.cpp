@@ -12,3 +12,8 @@ void TGridLinesDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
   Painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
   Painter->restore();
 }
+
+QSize TGridLinesDelegate::sizeHint(const QStyleOptionViewItem& Option,
+                                   const QModelIndex& Index) const {
+  return QStyledItemDelegate::sizeHint(Option, Index) + QSize(0, 2);
+}

@@ -11,4 +11,7 @@ public:
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override;
+  // Rows two pixels higher than the text: the line at a row's bottom would
+  // otherwise cover underscores and descenders of its text.
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 };
