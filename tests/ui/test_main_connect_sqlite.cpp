@@ -318,4 +318,30 @@ TEST_F(ConnectSqlite, APressWhileTheCommandRunsIsIgnored) {
   EXPECT_EQ(Tables(), kTables);
 }
 
+TEST(ConnectSample, OnePressConnectsToTheSampleOfAFirstStart) {
+  // What script/run sets up: the sample beside the executable and a first
+  // settings file that selects its file DSN.
+  ProgramFolder program;
+  const std::string command = "'" + db_test::Env("SORVANE_SOURCE_DIR") + "/script/make-sample' '" +
+                              (program / "") + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  program.WriteSettings(
+      "[setting]\nSw1=TRUE\nSw2=FALSE\nSelDB=4\nDSN=" + (program / "sample/shop.dsn") + "\n");
+  DialogScript dialogs;
+  std::unique_ptr<TFormMain> window = OpenWindow(program);
+  QTest::mouseClick(Find<QPushButton>(*window, "btOpen"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_EQ(S(Find<QLabel>(*window, "stbInfoPanel0")->text()), "接続完了  ");
+  EXPECT_EQ(S(Find<QLabel>(*window, "stbInfoPanel1")->text()), "5テーブル");
+  QComboBox* tables = Find<QComboBox>(*window, "cbTable");
+  ASSERT_EQ(tables->itemText(1), QStringLiteral("products"));
+  tables->setCurrentIndex(0);
+  QTest::keyClick(tables, Qt::Key_Down);
+  QTreeWidget* fields = Find<QTreeWidget>(*window, "lvField");
+  ASSERT_EQ(fields->topLevelItemCount(), 7);
+  EXPECT_EQ(S(fields->topLevelItem(1)->text(0)), "  sku");
+  EXPECT_EQ(S(fields->topLevelItem(1)->text(1)), "*文字");
+  EXPECT_EQ(S(fields->topLevelItem(1)->text(2)), "8");
+}
+
 }  // namespace
