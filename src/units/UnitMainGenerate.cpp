@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTextDocument>
 
 #include <functional>
 #include <utility>
@@ -205,5 +206,10 @@ void TFormMain::tcPageChange() {
 }
 
 void TFormMain::ShowResultText(const std::string& Text) {
-  ui->meSQL->setPlainText(QString::fromStdString(Text));
+  // Straight into the document: the pane's own setPlainText also gives every
+  // character the pane's (empty) character format once more, a second pass
+  // over a text that can be tens of thousands of lines long. The caret and
+  // the view go back to the start, as setPlainText puts them.
+  ui->meSQL->document()->setPlainText(QString::fromStdString(Text));
+  ui->meSQL->moveCursor(QTextCursor::Start);
 }

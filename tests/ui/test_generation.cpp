@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -431,6 +432,39 @@ TEST_F(Generation, TheResultPaneShowsEachLineOnceAndCopiesTheWholeText) {
   QTest::keyClick(Result, Qt::Key_End, Qt::ShiftModifier);
   QTest::keyClick(Result, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(S(QGuiApplication::clipboard()->text()), "1:ID, ");
+}
+
+TEST_F(Generation, ANewTextShowsFromItsFirstLineWithTheCaretAtItsStart) {
+  for (int i = 0; i < 300; ++i) AddRow("  " + std::string(150, 'N') + std::to_string(i), "*文字");
+  Tick(0);
+  Generate();
+  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  ASSERT_EQ(Tabs->count(), 2);
+  QScrollBar* down = Result->verticalScrollBar();
+  QScrollBar* across = Result->horizontalScrollBar();
+  auto scrollAway = [&] {
+    QTest::keyClick(Result, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Result, Qt::Key_Up, Qt::ShiftModifier);
+    across->setValue(across->maximum());
+    ASSERT_GT(down->value(), 0);
+    ASSERT_GT(across->value(), 0);
+    ASSERT_TRUE(Result->textCursor().hasSelection());
+  };
+  auto atStart = [&] {
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(Result->textCursor().position(), 0);
+    EXPECT_FALSE(Result->textCursor().hasSelection());
+    EXPECT_EQ(Result->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+  };
+  scrollAway();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
+  atStart();
+  scrollAway();
+  Window->ShowPanel(3);
+  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  atStart();
+  EXPECT_EQ(Result->document()->defaultFont(), Result->font());
 }
 
 }  // namespace
