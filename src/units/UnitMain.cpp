@@ -123,6 +123,13 @@ void TFormMain::SetUpControls() {
     label->resize(std::max(label->width(), needed.width()),
                   std::max(label->height(), needed.height()));
   }
+  // The kind list widens the same way, so that the long ODBC entries can be
+  // read in the closed box too.
+  ui->cbSelDB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  ui->cbSelDB->resize(std::max(ui->cbSelDB->width(), ui->cbSelDB->sizeHint().width()),
+                      ui->cbSelDB->height());
+  // Result tabs keep the width of their caption instead of sharing the row.
+  ui->tcPage->setExpanding(false);
 
   const int columnWidths[] = {150, 100, 80, 70, 70};
   for (int column = 0; column < 5; ++column) {

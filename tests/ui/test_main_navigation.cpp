@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,7 +229,6 @@ TEST_F(MainWindowFrame, ControlsStandWhereTheLayoutPutsThem) {
     QRect Place;
   } controls[] = {
       {"rbSw1", "pnlSub2", {16, 48, 305, 17}},
-      {"cbSelDB", "pnlSub2", {144, 72, 265, 20}},
       {"edFileName", "pnlSub2", {120, 112, 257, 20}},
       {"btFile", "pnlSub2", {378, 112, 25, 20}},
       {"edDSN", "pnlSub2", {120, 136, 257, 20}},
@@ -268,6 +268,15 @@ TEST_F(MainWindowFrame, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(widget->pos(), label.Place.topLeft());
     EXPECT_GE(widget->width(), std::max(label.Place.width(), widget->sizeHint().width()));
     EXPECT_GE(widget->height(), std::max(label.Place.height(), widget->sizeHint().height()));
+  }
+  // The kind list widens like the labels so that its longest entry shows whole.
+  QComboBox* kinds = Find<QComboBox>(*Window, "cbSelDB");
+  EXPECT_EQ(kinds->geometry().topLeft(), QPoint(144, 72));
+  EXPECT_EQ(kinds->height(), 20);
+  EXPECT_GE(kinds->width(), 265);
+  const QFontMetrics metrics(kinds->font());
+  for (int i = 0; i < kinds->count(); ++i) {
+    EXPECT_LT(metrics.horizontalAdvance(kinds->itemText(i)), kinds->width() - 20) << i;
   }
 }
 
