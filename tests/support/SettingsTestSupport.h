@@ -15,43 +15,18 @@
 #include <vector>
 
 #include "MessageHook.h"
+#include "TempFolder.h"
 
 namespace settings_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-test.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = name.data();
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(FPath, error);
-  }
-  const std::filesystem::path& Path() const { return FPath; }
-  std::string operator/(const std::string& Name) const { return (FPath / Name).string(); }
-
-private:
-  std::filesystem::path FPath;
-};
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 inline std::string ReadBytes(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-inline void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out << Bytes;
-  if (!out) throw std::runtime_error("cannot write " + Path);
 }
 
 inline unsigned ModeOf(const std::string& Path) {

@@ -14,33 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "UnitMkSql.h"
 
 namespace template_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-tpl.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name.data();
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  // The folder with a "/" at the end, as the loader takes it.
-  std::string Slash() const { return path_.string() + "/"; }
-  std::string operator/(const std::string& Name) const { return (path_ / Name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 inline std::string ReadBytes(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -48,12 +28,6 @@ inline std::string ReadBytes(const std::string& Path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-inline void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out << Bytes;
-  if (!out) throw std::runtime_error("cannot write " + Path);
 }
 
 // Lines joined with CR LF after each, as the template files hold them.
