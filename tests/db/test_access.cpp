@@ -47,24 +47,13 @@ TEST_F(AccessTest, OpensTheFileInBothAccessKinds) {
     TADOTable table(connection);
     table.SetTableName("Users");
     table.Open();
-    struct Expected {
-      const char* Name;
-      const char* Label;
-      const char* Size;
-    };
-    const Expected expected[] = {
+    const std::vector<db_test::ExpectedFieldRow> expected = {
         {"UserId", " 整数(int)", " "}, {"UserName", "*文字", "510"},
         {"UserSex", "*文字", "510"},   {"UserBirthday", "*日付時刻", " "},
         {"UserMarried", " 数字", " "},
     };
-    const std::vector<TFieldRow> rows = MakeFieldRows(table.FieldList(), {});
-    ASSERT_EQ(rows.size(), std::size(expected));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      SCOPED_TRACE(expected[i].Name);
-      EXPECT_EQ(rows[i].Caption, std::string("  ") + expected[i].Name);
-      EXPECT_EQ(rows[i].TypeLabel, expected[i].Label);
-      EXPECT_EQ(rows[i].SizeText, expected[i].Size);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        db_test::ExpectFieldRows(MakeFieldRows(table.FieldList(), {}), expected));
     table.SetTableName("No\"Such");
     EXPECT_THROW(table.Open(), EOdbcError);
     EXPECT_FALSE(table.Active());

@@ -21,9 +21,8 @@ namespace {
 using db_test::Env;
 using db_test::ErrorOf;
 using db_test::EventLog;
-
-const std::vector<std::string> kTables = {"elsewhere", "Parts",      "customer_names", "customers",
-                                          "notes",     "odd \"name", "order_lines"};
+using db_test::kPgTables;
+using db_test::SpareServer;
 
 class PostgresTest : public ::testing::Test {
 protected:
@@ -75,7 +74,7 @@ TEST_F(PostgresTest, ConnectsInEveryOdbcKindAndListsTables) {
     EXPECT_EQ(Connection.ConnectionString(), c.ConnectionString);  // no credentials added
     std::vector<std::string> names;
     Connection.GetTableNames(names);
-    EXPECT_EQ(names, kTables);
+    EXPECT_EQ(names, kPgTables);
     Connection.Close();
   }
 }
@@ -118,13 +117,8 @@ TEST_F(PostgresTest, ReadsTheFieldsOfATable) {
   TADOTable table(Connection);
   table.SetTableName("customers");
   table.Open();
-  struct Expected {
-    const char* Name;
-    const char* Label;
-    const char* Size;
-  };
   // boolean comes as text: the driver's default BoolsAsChar=1.
-  const Expected expected[] = {
+  const std::vector<db_test::ExpectedFieldRow> expected = {
       {"customer_id", " カウンタ(int)", " "},
       {"name", "*ワイド文字", "50"},
       {"code", "*ワイド文字", "8"},
@@ -142,14 +136,7 @@ TEST_F(PostgresTest, ReadsTheFieldsOfATable) {
       {"ref", " GUID", "38"},
       {"plain_number", " 数字(EBCDIC)", "6"},
   };
-  const std::vector<TFieldRow> rows = MakeFieldRows(table.FieldList(), {});
-  ASSERT_EQ(rows.size(), std::size(expected));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(expected[i].Name);
-    EXPECT_EQ(rows[i].Caption, std::string("  ") + expected[i].Name);
-    EXPECT_EQ(rows[i].TypeLabel, expected[i].Label);
-    EXPECT_EQ(rows[i].SizeText, expected[i].Size);
-  }
+  ASSERT_NO_FATAL_FAILURE(db_test::ExpectFieldRows(MakeFieldRows(table.FieldList(), {}), expected));
   EXPECT_EQ(table.Fields(1).AdoType, 202);
   EXPECT_EQ(table.Fields(2).AdoType, 130);
   EXPECT_EQ(table.Fields(3).AdoType, 203);
@@ -204,31 +191,6 @@ TEST_F(PostgresTest, KeyLookupThroughSpPkeysMarksTheKeyFields) {
   LookUpPrimaryKeys(query, "x') OR 1=1 --", dkSqlServer, keys);
   EXPECT_TRUE(keys.empty());
 }
-
-// Stops and starts the spare server of script/services; starts it again when
-// the test ends early.
-class SpareServer {
-public:
-  ~SpareServer() {
-    if (stopped_) Run("start");
-  }
-  void Stop() {
-    Run("stop");
-    stopped_ = true;
-  }
-  void Start() {
-    Run("start");
-    stopped_ = false;
-  }
-
-private:
-  static void Run(const char* Action) {
-    const std::string command = "'" + Env("SORVANE_SOURCE_DIR") + "/script/services' spare-pg '" +
-                                Env("SORVANE_SERVICES_DIR") + "' " + Action + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  bool stopped_ = false;
-};
 
 TEST_F(PostgresTest, AServerThatGoesAwayGivesErrorsAndANewConnectWorks) {
   const std::string port = Env("SORVANE_PG_SPARE_PORT");

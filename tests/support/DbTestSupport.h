@@ -1,49 +1,25 @@
 // Helpers for the tests that talk to real databases: a temporary folder, the
 // servers that script/services started (their connection data comes from the
-// environment), and a recorder of the connection's events.
+// environment, the spare PostgreSQL server can be stopped and started), a
+// check of the field list's rows, and a recorder of the connection's events.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstddef>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ADOConnection.h"
+#include "FieldCatalogue.h"
+#include "TempFolder.h"
 
 namespace db_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-db.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name.data();
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  std::string operator/(const std::string& Name) const { return (path_ / Name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
-
-inline void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out << Bytes;
-  if (!out) throw std::runtime_error("cannot write " + Path);
-}
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 inline std::string Env(const char* Name) {
   const char* value = std::getenv(Name);
@@ -77,6 +53,58 @@ inline std::string PgAttributes(const std::string& Port = Env("SORVANE_PG_PORT")
 // The connection string of the direct mode for the PostgreSQL test database.
 inline std::string PgDirectString(const std::string& Port = Env("SORVANE_PG_PORT")) {
   return "Provider=MSDASQL.1;Extended Properties=\"" + PgAttributes(Port) + "\"";
+}
+
+// The tables of the PostgreSQL test database (pg_schema.sql) in the order they are listed.
+inline const std::vector<std::string> kPgTables = {
+    "elsewhere", "Parts", "customer_names", "customers", "notes", "odd \"name", "order_lines"};
+
+// Stops and starts the spare PostgreSQL server of script/services; starts it
+// again when the test ends early.
+class SpareServer {
+public:
+  SpareServer() = default;
+  SpareServer(const SpareServer&) = delete;
+  SpareServer& operator=(const SpareServer&) = delete;
+  ~SpareServer() {
+    if (FStopped) Run("start");
+  }
+  void Stop() {
+    Run("stop");
+    FStopped = true;
+  }
+  void Start() {
+    Run("start");
+    FStopped = false;
+  }
+
+private:
+  static void Run(const char* Action) {
+    const std::string command = "'" + Env("SORVANE_SOURCE_DIR") + "/script/services' spare-pg '" +
+                                Env("SORVANE_SERVICES_DIR") + "' " + Action + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  bool FStopped = false;
+};
+
+// What one row of the field list should show for a field: its name (the
+// caption is the name after two blanks), type label and size text.
+struct ExpectedFieldRow {
+  const char* Name;
+  const char* Label;
+  const char* Size;
+};
+
+// Checks Rows against Expected, row by row; a fatal failure when the counts differ.
+inline void ExpectFieldRows(const std::vector<TFieldRow>& Rows,
+                            const std::vector<ExpectedFieldRow>& Expected) {
+  ASSERT_EQ(Rows.size(), Expected.size());
+  for (std::size_t i = 0; i < Rows.size(); ++i) {
+    SCOPED_TRACE(Expected[i].Name);
+    EXPECT_EQ(Rows[i].Caption, std::string("  ") + Expected[i].Name);
+    EXPECT_EQ(Rows[i].TypeLabel, Expected[i].Label);
+    EXPECT_EQ(Rows[i].SizeText, Expected[i].Size);
+  }
 }
 
 // Records the connection's events in order.

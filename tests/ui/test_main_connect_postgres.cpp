@@ -13,36 +13,8 @@ namespace {
 
 using namespace connect_test;
 using db_test::Env;
-
-const std::vector<std::string> kTables = {"elsewhere", "Parts",      "customer_names", "customers",
-                                          "notes",     "odd \"name", "order_lines"};
-
-// Stops and starts the spare server; starts it again when the test ends early.
-class SpareServer {
-public:
-  SpareServer() = default;
-  SpareServer(const SpareServer&) = delete;
-  SpareServer& operator=(const SpareServer&) = delete;
-  ~SpareServer() {
-    if (FStopped) Run("start");
-  }
-  void Stop() {
-    Run("stop");
-    FStopped = true;
-  }
-  void Start() {
-    Run("start");
-    FStopped = false;
-  }
-
-private:
-  static void Run(const char* Action) {
-    const std::string command = "'" + Env("SORVANE_SOURCE_DIR") + "/script/services' spare-pg '" +
-                                Env("SORVANE_SERVICES_DIR") + "' " + Action + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  bool FStopped = false;
-};
+using db_test::kPgTables;
+using db_test::SpareServer;
 
 class ConnectPostgres : public ConnectWindow {
 protected:
@@ -73,7 +45,7 @@ TEST_F(ConnectPostgres, ASystemDsnConnectsAndAWrongPasswordIsAConnectionError) {
   EXPECT_EQ(Panel(0), "接続完了  " + Env("SORVANE_PG_DSN") + "@");
   EXPECT_EQ(Panel(1), "7テーブル");
   EXPECT_EQ(ShownPanel(), 2);
-  EXPECT_EQ(Tables(), kTables);
+  EXPECT_EQ(Tables(), kPgTables);
 
   ChooseTable("customers");
   const std::vector<Row> customers = {
@@ -105,7 +77,7 @@ TEST_F(ConnectPostgres, ASystemDsnConnectsAndAWrongPasswordIsAConnectionError) {
   EXPECT_EQ(Panel(0), "接続エラー");
   EXPECT_EQ(Panel(1), "");
   EXPECT_EQ(WindowCursor(), Qt::ArrowCursor);
-  EXPECT_EQ(Tables(), kTables);
+  EXPECT_EQ(Tables(), kPgTables);
   EXPECT_EQ(Rows(), customers);
 }
 
@@ -156,7 +128,7 @@ TEST_F(ConnectPostgres, TheLoginDialogsEntriesReplaceTheTypedOnes) {
   EXPECT_EQ(login.Requests[0].Password, "");
   ASSERT_TRUE(Errors().empty()) << Errors()[0];
   EXPECT_EQ(Panel(0), "接続完了  " + Env("SORVANE_PG_DSN") + "@");
-  EXPECT_EQ(Tables(), kTables);
+  EXPECT_EQ(Tables(), kPgTables);
 }
 
 TEST_F(ConnectPostgres, AServerThatGoesAwayGivesErrorsAndANewConnectWorks) {
@@ -223,7 +195,7 @@ TEST_F(ConnectPostgres, AnErrorWhileListingTablesLeavesTheConnectionOpenAndTheLi
   PressConnect();
   EXPECT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Panel(1), "7テーブル");
-  EXPECT_EQ(Tables(), kTables);
+  EXPECT_EQ(Tables(), kPgTables);
 }
 
 }  // namespace
