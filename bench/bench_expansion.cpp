@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,34 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "NameCollation.h"
 #include "UnitFile.h"
 #include "UnitMkSql.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::InterleavedRatio;
 
-// Time of Work over time of Floor, measured in alternating blocks of about
-// two milliseconds each for about Seconds in all, so that a change in the
-// machine's load falls on both alike.
-template <typename WorkFn, typename FloorFn>
-double InterleavedRatio(WorkFn Work, FloorFn Floor, double Seconds) {
-  auto timeOf = [](auto& Fn, int Times) {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < Times; ++i) Fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  const double once = std::max(timeOf(Work, 1), 1e-7);
-  const int block = std::max(1, static_cast<int>(0.002 / once));
-  double work = 0;
-  double floor = 0;
-  while (work + floor < Seconds) {
-    work += timeOf(Work, block);
-    floor += timeOf(Floor, block);
-  }
-  return floor > 0 ? work / floor : 0;
-}
+// Expansion and load runs are short: blocks of about two milliseconds.
+constexpr double kBlockSeconds = 0.002;
 
 std::string FormatFolder() {
   if (const char* dir = std::getenv("SORVANE_FORMAT_DIR")) {
@@ -128,7 +110,7 @@ void BM_Expand(benchmark::State& state, int32_t ListIndex) {
         benchmark::DoNotOptimize(floorText.data());
         benchmark::ClobberMemory();
       },
-      0.2);
+      0.2, kBlockSeconds);
   if (floorText.size() != source.size()) state.SkipWithError("floor text differs");
 
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
@@ -202,9 +184,7 @@ std::string ReadWhole(const std::string& Path) {
 
 void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
   // The first load allocates the catalogue's strings; later loads reuse them.
-  const Clock::time_point firstStart = Clock::now();
-  LoadOrThrow(Fixture->Folder());
-  const double firstSeconds = std::chrono::duration<double>(Clock::now() - firstStart).count();
+  const double firstSeconds = bench::Seconds([&] { LoadOrThrow(Fixture->Folder()); });
   for (auto _ : state) {
     LoadOrThrow(Fixture->Folder());
     benchmark::ClobberMemory();
@@ -228,7 +208,7 @@ void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
           benchmark::DoNotOptimize(data.data());
         }
       },
-      1.0);
+      1.0, kBlockSeconds);
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["floor_ratio"] = ratio;
   state.counters["first_load_ms"] = firstSeconds * 1000;

@@ -21,7 +21,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -30,43 +29,16 @@
 #include <vector>
 
 #include "Application.h"
+#include "BenchSupport.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Seconds;
 
 constexpr int kFields = 1600;
 constexpr int kWhereFields = 4;
-
-// Time of Work over time of Floor, in alternating blocks of about 20 ms each
-// for about Seconds in all. Each function times itself and returns seconds,
-// so that preparation between two runs stays out of the figures.
-template <typename WorkFn, typename FloorFn>
-double InterleavedRatio(WorkFn Work, FloorFn Floor, double Seconds) {
-  auto timeOf = [](auto& Fn, int Times) {
-    double seconds = 0;
-    for (int i = 0; i < Times; ++i) seconds += Fn();
-    return seconds;
-  };
-  const double once = std::max(timeOf(Work, 1), 1e-7);
-  const int block = std::max(1, static_cast<int>(0.02 / once));
-  double work = 0;
-  double floor = 0;
-  while (work + floor < Seconds) {
-    work += timeOf(Work, block);
-    floor += timeOf(Floor, block);
-  }
-  return floor > 0 ? work / floor : 0;
-}
-
-template <typename Fn>
-double Seconds(Fn&& Work) {
-  const Clock::time_point start = Clock::now();
-  Work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string FormatFolder() {
   if (const char* dir = std::getenv("SORVANE_FORMAT_DIR")) return dir;
@@ -166,12 +138,13 @@ void BM_GenerationRun(benchmark::State& state) {
     state.SkipWithError("the pane does not show the expansions' text");
     return;
   }
-  const double ratio = InterleavedRatio(
+  // A run takes a few milliseconds: blocks of about 20 ms.
+  const double ratio = bench::SelfTimedRatio(
       [] {
         BackToFormats();
         return Seconds(Run);
       },
-      [] { return Seconds([] { benchmark::DoNotOptimize(Expansions()); }); }, 2.0);
+      [] { return Seconds([] { benchmark::DoNotOptimize(Expansions()); }); }, 2.0, 0.02);
   state.counters["expansion_ratio"] = ratio;
   state.counters["out_bytes"] = static_cast<double>(text.size());
   std::size_t lines = 0;
