@@ -40,6 +40,12 @@ bool Contains(const std::string& Text, const std::string& Part) {
   throw EDatabaseError("接続文字列の " + std::to_string(At + 1) + " 文字目が正しくありません");
 }
 
+// After a quoted or braced value only blanks may come before the next ";".
+void EndClosedValue(const std::string& Text, std::size_t& i) {
+  while (i < Text.size() && IsBlank(Text[i])) ++i;
+  if (i < Text.size() && Text[i] != ';') Malformed(i);
+}
+
 // Last value of Key, or nothing.
 const std::string* Find(const std::vector<TConnectionAttribute>& Pairs, const char* Key) {
   const std::string* found = nullptr;
@@ -121,8 +127,7 @@ std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text)
         }
         pair.Value += Text[i++];
       }
-      while (i < n && IsBlank(Text[i])) ++i;
-      if (i < n && Text[i] != ';') Malformed(i);
+      EndClosedValue(Text, i);
     } else if (i < n && Text[i] == '{') {
       const std::size_t open = i;
       pair.Value += Text[i++];
@@ -140,8 +145,7 @@ std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text)
         }
         pair.Value += Text[i++];
       }
-      while (i < n && IsBlank(Text[i])) ++i;
-      if (i < n && Text[i] != ';') Malformed(i);
+      EndClosedValue(Text, i);
     } else {
       const std::size_t start = i;
       while (i < n && Text[i] != ';') ++i;
