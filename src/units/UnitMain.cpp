@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GridLines.h"
 #include "Resources.h"
+#include "StringConvert.h"
 #include "UnitMkSql.h"
 #include "UnitVer.h"
 #include "Unitini.h"
@@ -24,13 +25,6 @@ namespace {
 std::unique_ptr<TIni_Main> Ini_Main;
 
 constexpr int PanelRole = Qt::UserRole;  // a tree node's picture index = its panel number
-
-QString Q(const std::string& Text) {
-  return QString::fromStdString(Text);
-}
-std::string S(const QString& Text) {
-  return Text.toStdString();
-}
 
 // The folder part of Path, without its last "/" (empty when there is none).
 std::string FolderOf(const std::string& Path) {

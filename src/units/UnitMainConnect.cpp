@@ -6,19 +6,13 @@
 #include "Dialogs.h"
 #include "FieldCatalogue.h"
 #include "LoginDialog.h"
+#include "StringConvert.h"
 #include "ui_UnitMain.h"
 
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 
 namespace {
-
-QString Q(const std::string& Text) {
-  return QString::fromStdString(Text);
-}
-std::string S(const QString& Text) {
-  return Text.toStdString();
-}
 
 // Clears a flag when the scope ends, also through an error.
 class TFlagScope {

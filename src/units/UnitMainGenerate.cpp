@@ -1,5 +1,6 @@
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
+#include "StringConvert.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
 #include "ui_UnitMain.h"
@@ -61,8 +62,7 @@ QString FirstCodePoint(const QString& Text) {
 // A field row's entry: its quote marker (the type label's first character)
 // and its field name (the caption without the two-character key mark).
 std::string FieldEntry(const QTreeWidgetItem& Row) {
-  return (FirstCodePoint(Row.text(TypeLabelColumn)) + FromCodePoint(Row.text(CaptionColumn), 2))
-      .toStdString();
+  return S(FirstCodePoint(Row.text(TypeLabelColumn)) + FromCodePoint(Row.text(CaptionColumn), 2));
 }
 
 void ToggleFlag(QTreeWidgetItem& Row, int Column) {
@@ -163,7 +163,7 @@ void TFormMain::GenerationRun() {
     if (row.text(WhereFlagColumn) != FlagOff) whereFields.push_back(FieldEntry(row));
   }
 
-  const QString caption = QString::fromStdString(TableName);
+  const QString caption = Q(TableName);
   if (ui->tcPage->count() >= MaxTabs) {
     ui->tcPage->setTabText(MaxTabs - 1, caption);
     PageIndex = MaxTabs - 1;
@@ -210,6 +210,6 @@ void TFormMain::ShowResultText(const std::string& Text) {
   // character the pane's (empty) character format once more, a second pass
   // over a text that can be tens of thousands of lines long. The caret and
   // the view go back to the start, as setPlainText puts them.
-  ui->meSQL->document()->setPlainText(QString::fromStdString(Text));
+  ui->meSQL->document()->setPlainText(Q(Text));
   ui->meSQL->moveCursor(QTextCursor::Start);
 }
