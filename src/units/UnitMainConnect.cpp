@@ -10,23 +10,8 @@
 #include "ui_UnitMain.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTreeWidgetItem>
-
-namespace {
-
-// Clears a flag when the scope ends, also through an error.
-class TFlagScope {
-public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& FFlag;
-};
-
-}  // namespace
 
 void TFormMain::ConnectDatabaseHandlers() {
   ConnectHandler(ui->btOpen, &QPushButton::clicked, this, [this] { btOpenClick(); });
@@ -57,7 +42,7 @@ void TFormMain::btOpenClick() {
   // The connection handlers let the message loop run: a second press of the
   // button meanwhile would start a connect inside this one.
   if (FConnecting) return;
-  const TFlagScope connecting(FConnecting);
+  const QScopedValueRollback<bool> connecting(FConnecting, true);  // off again also after an error
 
   if (ADOConnection1.Connected()) ADOConnection1.Close();
   ServerName.clear();

@@ -135,16 +135,9 @@ void TFormMain::btSrcMakeClick() {
     ++FQueuedRuns;
     return;
   }
-  struct Running {
-    TFormMain& Window;
-    explicit Running(TFormMain& W) : Window(W) { Window.FGenerating = true; }
-    ~Running() {
-      Window.FGenerating = false;
-      Window.FQueuedRuns = 0;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-  } running(*this);
+  // Both go back to their idle values (off, none) also when a run fails.
+  const QScopedValueRollback<bool> generating(FGenerating, true);
+  const QScopedValueRollback<int> queued(FQueuedRuns);
   GenerationRun();
   while (FQueuedRuns > 0) {
     --FQueuedRuns;
