@@ -6,6 +6,7 @@
 #include "ui_UnitMain.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -69,6 +70,10 @@ void ToggleFlag(QTreeWidgetItem& Row, int Column) {
   Row.setText(Column, Row.text(Column) == FlagOff ? FlagOn : FlagOff);
 }
 
+void SetEveryTick(QListWidget& List, Qt::CheckState State) {
+  for (int i = 0; i < List.count(); ++i) List.item(i)->setCheckState(State);
+}
+
 }  // namespace
 
 void TFormMain::ConnectGenerationHandlers() {
@@ -116,14 +121,11 @@ void TFormMain::btOutClick() {
 }
 
 void TFormMain::miFormatChkOnClick() {
-  for (int i = 0; i < ui->cbOutList->count(); ++i)
-    ui->cbOutList->item(i)->setCheckState(Qt::Checked);
+  SetEveryTick(*ui->cbOutList, Qt::Checked);
 }
 
 void TFormMain::miFormatChkOffClick() {
-  for (int i = 0; i < ui->cbOutList->count(); ++i) {
-    ui->cbOutList->item(i)->setCheckState(Qt::Unchecked);
-  }
+  SetEveryTick(*ui->cbOutList, Qt::Unchecked);
 }
 
 void TFormMain::btSrcMakeClick() {
