@@ -8,9 +8,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 
 namespace {
@@ -47,15 +49,16 @@ QImage WithHalo(const QImage& Source) {
   return halo;
 }
 
+// The closed outline through Points.
+QPainterPath Outline(std::initializer_list<QPointF> Points) {
+  QPainterPath path;
+  path.addPolygon(QPolygonF(Points));
+  path.closeSubpath();
+  return path;
+}
+
 void Folder(QPainter& p) {
-  QPainterPath back;
-  back.moveTo(2, 6);
-  back.lineTo(9, 6);
-  back.lineTo(11, 8);
-  back.lineTo(21, 8);
-  back.lineTo(21, 20);
-  back.lineTo(2, 20);
-  back.closeSubpath();
+  const QPainterPath back = Outline({{2, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 20}, {2, 20}});
   p.setPen(QPen(QColor(150, 110, 20), 1));
   p.setBrush(QColor(235, 190, 70));
   p.drawPath(back);
@@ -69,12 +72,7 @@ void Folder(QPainter& p) {
   QLinearGradient front(0, 11, 0, 22);
   front.setColorAt(0, QColor(255, 220, 110));
   front.setColorAt(1, QColor(230, 175, 50));
-  QPainterPath lid;
-  lid.moveTo(1.5, 11.5);
-  lid.lineTo(22.5, 11.5);
-  lid.lineTo(21, 20.5);
-  lid.lineTo(2.5, 20.5);
-  lid.closeSubpath();
+  const QPainterPath lid = Outline({{1.5, 11.5}, {22.5, 11.5}, {21, 20.5}, {2.5, 20.5}});
   p.setPen(QPen(QColor(150, 110, 20), 1));
   p.setBrush(front);
   p.drawPath(lid);
@@ -118,22 +116,12 @@ void Table(QPainter& p) {
 }
 
 void Sheet(QPainter& p) {
-  QPainterPath page;
-  page.moveTo(5.5, 2.5);
-  page.lineTo(15, 2.5);
-  page.lineTo(19.5, 7);
-  page.lineTo(19.5, 21.5);
-  page.lineTo(5.5, 21.5);
-  page.closeSubpath();
+  const QPainterPath page = Outline({{5.5, 2.5}, {15, 2.5}, {19.5, 7}, {19.5, 21.5}, {5.5, 21.5}});
   p.setPen(QPen(QColor(90, 100, 120), 1));
   p.setBrush(Qt::white);
   p.drawPath(page);
   p.setBrush(QColor(220, 225, 235));
-  QPainterPath fold;
-  fold.moveTo(15, 2.5);
-  fold.lineTo(15, 7);
-  fold.lineTo(19.5, 7);
-  fold.closeSubpath();
+  const QPainterPath fold = Outline({{15, 2.5}, {15, 7}, {19.5, 7}});
   p.drawPath(fold);
 }
 
@@ -172,12 +160,7 @@ void Exit(QPainter& p) {
   p.setPen(QPen(QColor(80, 50, 20), 1));
   p.setBrush(QColor(60, 60, 70));
   p.drawRect(QRectF(3.5, 2.5, 11, 19));
-  QPainterPath door;
-  door.moveTo(3.5, 2.5);
-  door.lineTo(10.5, 5);
-  door.lineTo(10.5, 23);
-  door.lineTo(3.5, 21.5);
-  door.closeSubpath();
+  const QPainterPath door = Outline({{3.5, 2.5}, {10.5, 5}, {10.5, 23}, {3.5, 21.5}});
   QLinearGradient wood(3, 0, 11, 0);
   wood.setColorAt(0, QColor(200, 130, 60));
   wood.setColorAt(1, QColor(150, 90, 35));
@@ -186,15 +169,8 @@ void Exit(QPainter& p) {
   p.setBrush(QColor(250, 220, 120));
   p.setPen(Qt::NoPen);
   p.drawEllipse(QRectF(8.3, 12.5, 1.6, 1.6));
-  QPainterPath arrow;
-  arrow.moveTo(12, 10.5);
-  arrow.lineTo(17, 10.5);
-  arrow.lineTo(17, 7);
-  arrow.lineTo(22.5, 12.5);
-  arrow.lineTo(17, 18);
-  arrow.lineTo(17, 14.5);
-  arrow.lineTo(12, 14.5);
-  arrow.closeSubpath();
+  const QPainterPath arrow =
+      Outline({{12, 10.5}, {17, 10.5}, {17, 7}, {22.5, 12.5}, {17, 18}, {17, 14.5}, {12, 14.5}});
   p.setPen(QPen(QColor(20, 100, 40), 1));
   p.setBrush(QColor(60, 190, 90));
   p.drawPath(arrow);
