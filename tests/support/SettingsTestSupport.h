@@ -6,9 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -19,15 +17,9 @@
 
 namespace settings_test {
 
+using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WriteBytes;
-
-inline std::string ReadBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 inline unsigned ModeOf(const std::string& Path) {
   return static_cast<unsigned>(std::filesystem::status(Path).permissions());

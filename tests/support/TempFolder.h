@@ -1,10 +1,11 @@
-// A temporary folder for tests, and whole-file writes into it.
+// A temporary folder for tests, and whole-file reads and writes.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -36,6 +37,16 @@ public:
 private:
   std::filesystem::path FPath;
 };
+
+// Every byte of the file at Path; a file that cannot be read fails the test
+// with an exception instead of reading as empty.
+inline std::string ReadBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + Path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 inline void WriteBytes(const std::string& Path, const std::string& Bytes) {
   std::ofstream out(Path, std::ios::binary | std::ios::trunc);
