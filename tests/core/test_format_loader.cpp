@@ -21,6 +21,7 @@ using template_test::BodyOf;
 using template_test::ClearCatalogue;
 using template_test::CrLf;
 using template_test::Load;
+using template_test::LoadInto;
 using template_test::TempFolder;
 using template_test::WriteBytes;
 using Lines = std::vector<std::string>;
@@ -346,13 +347,7 @@ TEST_F(FormatLoaderTest, UnreadableTemplateEndsTheLoad) {
   WriteBytes(folder / "c.txt", CrLf({"C"}));
   template_test::LoadResult result;
   try {
-    LoadFormatTable(
-        folder.Slash(),
-        [&](const std::string& Title) {
-          result.Entries.push_back(Title);
-          return static_cast<int32_t>(result.Entries.size() - 1);
-        },
-        [&](const std::string& Text) { result.Messages.push_back(Text); });
+    LoadInto(folder.Slash(), result);
     FAIL() << "no exception";
   } catch (const std::exception& error) {
     ExpectFailureAfterFirst(error, folder / "b.txt", EIO, result);
@@ -365,15 +360,8 @@ TEST_F(FormatLoaderTest, TemplateThatCannotBeOpenedEndsTheLoad) {
   WriteBytes(folder / "b.txt", CrLf({"B"}));
   template_test::LoadResult result;
   try {
-    LoadFormatTable(
-        folder.Slash(),
-        [&](const std::string& Title) {
-          // The next template disappears after the listing.
-          std::filesystem::remove(folder / "b.txt");
-          result.Entries.push_back(Title);
-          return static_cast<int32_t>(result.Entries.size() - 1);
-        },
-        [&](const std::string& Text) { result.Messages.push_back(Text); });
+    // The next template disappears after the listing.
+    LoadInto(folder.Slash(), result, [&] { std::filesystem::remove(folder / "b.txt"); });
     FAIL() << "no exception";
   } catch (const std::exception& error) {
     ExpectFailureAfterFirst(error, folder / "b.txt", ENOENT, result);

@@ -8,8 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,16 +18,9 @@
 
 namespace template_test {
 
+using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WriteBytes;
-
-inline std::string ReadBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + Path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // Lines joined with CR LF after each, as the template files hold them.
 inline std::string CrLf(const std::vector<std::string>& Lines) {
@@ -59,15 +51,24 @@ struct LoadResult {
   std::vector<std::string> Messages;
 };
 
-inline LoadResult Load(const std::string& Folder) {
-  LoadResult result;
+// Loads Folder, recording into Result as the load goes, so that what came
+// before a failing template stays; OnEntry, when given, runs before each
+// check-list entry is added.
+inline void LoadInto(const std::string& Folder, LoadResult& Result,
+                     const std::function<void()>& OnEntry = {}) {
   LoadFormatTable(
       Folder,
       [&](const std::string& Title) {
-        result.Entries.push_back(Title);
-        return static_cast<int32_t>(result.Entries.size() - 1);
+        if (OnEntry) OnEntry();
+        Result.Entries.push_back(Title);
+        return static_cast<int32_t>(Result.Entries.size() - 1);
       },
-      [&](const std::string& Text) { result.Messages.push_back(Text); });
+      [&](const std::string& Text) { Result.Messages.push_back(Text); });
+}
+
+inline LoadResult Load(const std::string& Folder) {
+  LoadResult result;
+  LoadInto(Folder, result);
   return result;
 }
 
