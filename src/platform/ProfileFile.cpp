@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "TextEncoding.h"
@@ -259,7 +260,7 @@ std::string GetProfileString(const std::string& Section, const std::string& Key,
   if (ReadFileBytes(Path, bytes, info) != ReadResult::Ok) {
     return CutAtCharBoundary(Default, limit);
   }
-  ProfileText text = SplitLines(FileTextToUtf8(bytes));
+  ProfileText text = SplitLines(FileTextToUtf8(std::move(bytes)));
   std::optional<std::size_t> index = FindKeyLine(text, Section, Key);
   if (!index) return CutAtCharBoundary(Default, limit);
   const std::string& line = text.Lines[*index].Text;
@@ -278,7 +279,7 @@ bool WriteProfileString(const std::string& Section, const std::string& Key,
   ReadResult read = ReadFileBytes(target, bytes, info);
   if (read == ReadResult::Failed) return false;
 
-  ProfileText text = SplitLines(FileTextToUtf8(bytes));
+  ProfileText text = SplitLines(FileTextToUtf8(std::move(bytes)));
   std::vector<Line>& lines = text.Lines;
   const std::string encoded = EncodeValue(Value);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "TextEncoding.h"
 
@@ -72,8 +73,7 @@ std::string ReadTemplateText(const std::string& Path) {
   if (const void* eof = std::memchr(bytes.data(), 26, bytes.size())) {
     bytes.resize(static_cast<std::size_t>(static_cast<const char*>(eof) - bytes.data()));
   }
-  if (IsValidUtf8(bytes)) return bytes;
-  return FileTextToUtf8(bytes);
+  return FileTextToUtf8(std::move(bytes));
 }
 
 }  // namespace platform

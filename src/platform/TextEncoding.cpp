@@ -69,7 +69,7 @@ struct IconvCloser {
 };
 }  // namespace
 
-std::string FileTextToUtf8(const std::string& Bytes) {
+std::string FileTextToUtf8(std::string Bytes) {
   if (IsValidUtf8(Bytes)) return Bytes;
   iconv_t raw = iconv_open("UTF-8", "CP932");
   if (raw == reinterpret_cast<iconv_t>(-1)) {
@@ -78,7 +78,7 @@ std::string FileTextToUtf8(const std::string& Bytes) {
   std::unique_ptr<void, IconvCloser> cd(raw);
   std::string out;
   out.reserve(Bytes.size() * 3 / 2 + 16);
-  char* in = const_cast<char*>(Bytes.data());
+  char* in = Bytes.data();
   size_t inLeft = Bytes.size();
   char buffer[4096];
   while (inLeft > 0) {
