@@ -9,9 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace platform {
+
+// A buffer size for GetProfileString that cuts nothing: the whole value.
+inline constexpr std::size_t kWholeValue = std::numeric_limits<std::size_t>::max();
 
 // The value of Key in Section of the file at Path, cut to BufferSize - 1 bytes
 // at a character boundary. Default (cut the same way) when the file, the

@@ -68,7 +68,9 @@ void TIni_Main::Load() {
   FDSN = ReadValue(kSetting, "DSN", "");
   FDatabase = ReadValue(kSetting, "Database", "");
   FFileName = ReadValue(kSetting, "FileName", "");
-  FPass = ClearPassword(ReadValue(kSetting, "Pass", ""));
+  // The protected form is about a third longer than the password, so the
+  // password is read whole: cut, it could not be opened and would be lost.
+  FPass = ClearPassword(ReadWholeValue(kSetting, "Pass"));
   FServer = ReadValue(kSetting, "Server", "");
   FUser = ReadValue(kSetting, "User", "");
 }
@@ -109,6 +111,10 @@ void TIni_Main::Save() {
 std::string TIni_Main::ReadValue(const std::string& Section, const std::string& Key,
                                  const std::string& Default) const {
   return platform::GetProfileString(Section, Key, Default, FIniFileName, kValueBufferSize);
+}
+
+std::string TIni_Main::ReadWholeValue(const std::string& Section, const std::string& Key) const {
+  return platform::GetProfileString(Section, Key, "", FIniFileName, platform::kWholeValue);
 }
 
 void TIni_Main::WriteValue(const std::string& Section, const std::string& Key,

@@ -58,6 +58,8 @@ public:
 private:
   std::string ReadValue(const std::string& Section, const std::string& Key,
                         const std::string& Default) const;
+  // Like ReadValue, but never cut and with an empty default.
+  std::string ReadWholeValue(const std::string& Section, const std::string& Key) const;
   void WriteValue(const std::string& Section, const std::string& Key, const std::string& Value);
 
   bool FFileFound = false;

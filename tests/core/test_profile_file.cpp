@@ -148,6 +148,7 @@ TEST(ProfileRead, CutsLongValuesAtACharacterBoundary) {
     EXPECT_EQ(read.size(), c.Expected);
     EXPECT_EQ(read, c.Value.substr(0, c.Expected));
     EXPECT_TRUE(platform::IsValidUtf8(read));
+    EXPECT_EQ(GetProfileString("s", "k", "", path, platform::kWholeValue), c.Value);
     // The default text is cut the same way.
     EXPECT_EQ(GetProfileString("s", "missing", c.Value, path), read);
   }

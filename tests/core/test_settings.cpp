@@ -462,6 +462,69 @@ TEST_F(Settings, PlainPasswordIsReadAsItStandsAndWrittenBackProtected) {
   EXPECT_EQ(ini.Pass(), "typed by hand");
 }
 
+TEST_F(Settings, LongPasswordsRoundTripWhole) {
+  // The protected form grows by about a third; these lengths put it just
+  // inside and just past what one ordinary value read can hold.
+  struct Case {
+    std::string Password;
+    bool FitsOrdinaryRead;
+  };
+  std::string kana;
+  for (int i = 0; i < 1000; ++i) kana += "あ";
+  const std::vector<Case> cases = {
+      {std::string(1478, 'p'), true},
+      {std::string(1479, 'p'), false},
+      {kana, false},
+      {std::string(30000, 'p'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Password.size());
+    {
+      TIni_Main ini;
+      ini.SetIniFileName(Path);
+      ini.SetPass(c.Password);
+      ini.SetUser("u");
+    }
+    const std::string stored =
+        platform::GetProfileString("setting", "Pass", "", Path, platform::kWholeValue);
+    EXPECT_TRUE(platform::IsProtectedSecret(stored));
+    EXPECT_EQ(stored.size() <= 2047, c.FitsOrdinaryRead) << stored.size();
+
+    TIni_Main ini;
+    ini.SetAutoSave(false);
+    ini.SetIniFileName(Path);
+    ini.Load();
+    EXPECT_EQ(ini.Pass().size(), c.Password.size());
+    EXPECT_TRUE(ini.Pass() == c.Password);
+    EXPECT_EQ(ini.User(), "u");
+  }
+}
+
+TEST_F(Settings, LongPlainPasswordIsReadWholeWhileOtherValuesAreCut) {
+  for (std::size_t length : {2047u, 2048u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::string password(length, 'p');
+    const std::string user(length, 'u');
+    WriteBytes(Path, "[setting]\nPass=" + password + "\nUser=" + user + "\n");
+    {
+      TIni_Main ini;
+      ini.SetIniFileName(Path);
+      ini.Load();
+      EXPECT_EQ(ini.Pass().size(), length);
+      EXPECT_EQ(ini.User().size(), 2047u);
+    }
+    // Written back protected, and still whole.
+    EXPECT_TRUE(platform::IsProtectedSecret(
+        platform::GetProfileString("setting", "Pass", "", Path, platform::kWholeValue)));
+    TIni_Main ini;
+    ini.SetAutoSave(false);
+    ini.SetIniFileName(Path);
+    ini.Load();
+    EXPECT_EQ(ini.Pass().size(), length);
+    EXPECT_TRUE(ini.Pass() == password);
+  }
+}
+
 TEST_F(Settings, EmptyPasswordIsAnEmptyValue) {
   WriteBytes(Path, "[setting]\nPass=old\n");
   {
