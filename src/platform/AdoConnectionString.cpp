@@ -68,10 +68,26 @@ std::string BracedWhenNeeded(const std::string& Value) {
   return plain ? Value : BraceOdbcValue(Value);
 }
 
-// A value that already is in braces (typed in ODBC form) stays as it is.
+// Whether Value is exactly one ODBC braced value: "{", text with every "}"
+// doubled, the closing "}" and nothing after it.
+bool IsOneBracedValue(const std::string& Value) {
+  if (Value.empty() || Value.front() != '{') return false;
+  for (std::size_t i = 1; i < Value.size(); ++i) {
+    if (Value[i] != '}') continue;
+    if (i + 1 < Value.size() && Value[i + 1] == '}') {
+      ++i;  // "}}" stands for one "}"
+      continue;
+    }
+    return i + 1 == Value.size();
+  }
+  return false;
+}
+
+// A value typed in ODBC form, as one braced value, stays as it is; any other
+// goes in braces when it needs them, also one that only begins and ends with
+// braces ("{a};UID=x;{b}").
 std::string OdbcValue(const std::string& Value) {
-  if (Value.size() >= 2 && Value.front() == '{' && Value.back() == '}') return Value;
-  return BracedWhenNeeded(Value);
+  return IsOneBracedValue(Value) ? Value : BracedWhenNeeded(Value);
 }
 
 void Append(std::string& Odbc, const std::string& Key, const std::string& Value) {

@@ -36,6 +36,10 @@ using TDriverLister = std::function<std::vector<std::string>()>;
 //   MSDAORA.1          -> DRIVER=first registered driver whose name holds "Oracle"; DBQ
 //   MSDASQL.1 or none  -> Extended Properties as it stands, DSN from Data Source,
 //                         every other pair passed on
+// A value goes on as typed when it is exactly one ODBC braced value ("{...}",
+// "}}" inside, nothing after the closing brace); any other is put in braces
+// when it holds ";", "{", "}", "=" or blanks at an end. Extended Properties is
+// an ODBC string itself and goes on as it stands.
 // "Persist Security Info", "User ID" and "Password" are never passed on. Throws
 // EDatabaseError naming the provider when it is unknown, or the driver when
 // none of the needed ones is registered.

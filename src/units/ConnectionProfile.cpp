@@ -4,15 +4,45 @@
 
 #include "TemplateReader.h"
 
+namespace {
+
+// Value in quotes by the connection-string rules: double quotes, or single
+// ones when it holds a double quote and no single one; when it holds both,
+// double quotes with each one inside doubled.
+std::string QuotedValue(const std::string& Value) {
+  const bool hasDouble = Value.find('"') != std::string::npos;
+  if (!hasDouble) return '"' + Value + '"';
+  if (Value.find('\'') == std::string::npos) return "'" + Value + "'";
+  std::string out = "\"";
+  for (char c : Value) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+// Value as it goes after "Key=": in quotes when it holds ";" or a quote or
+// begins with "{" (which would be read as a braced value), so that no box can
+// add a pair or change another one; as typed otherwise.
+std::string ConnectionValue(const std::string& Value) {
+  const std::size_t first = Value.find_first_not_of(" \t");
+  const bool plain = Value.find_first_of(";\"'") == std::string::npos &&
+                     (first == std::string::npos || Value[first] != '{');
+  return plain ? Value : QuotedValue(Value);
+}
+
+}  // namespace
+
 TConnectionProfile MakeConnectionProfile(int Kind, const std::string& ServerText,
                                          const std::string& DatabaseText,
                                          const std::string& FileText, const std::string& DsnText) {
   TConnectionProfile profile;
   switch (Kind) {
     case dkSqlServer:
-      profile.ConnectionString =
-          "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=" + ServerText +
-          ";Initial Catalog=" + DatabaseText + ";";
+      profile.ConnectionString = "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=" +
+                                 ConnectionValue(ServerText) +
+                                 ";Initial Catalog=" + ConnectionValue(DatabaseText) + ";";
       profile.ServerName = ServerText;
       profile.DatabaseName = DatabaseText;
       break;
@@ -21,23 +51,23 @@ TConnectionProfile MakeConnectionProfile(int Kind, const std::string& ServerText
       profile.ConnectionString =
           std::string(Kind == dkAccess97 ? "Provider=Microsoft.Jet.OLEDB.3.51;"
                                          : "Provider=Microsoft.Jet.OLEDB.4.0;") +
-          "Persist Security Info=False;Data Source=" + FileText + ";";
+          "Persist Security Info=False;Data Source=" + ConnectionValue(FileText) + ";";
       profile.DatabaseName = FileNamePart(FileText);
       break;
     case dkOracle:
-      profile.ConnectionString =
-          "Provider=MSDAORA.1;Persist Security Info=False;Data Source=" + ServerText + ";";
+      profile.ConnectionString = "Provider=MSDAORA.1;Persist Security Info=False;Data Source=" +
+                                 ConnectionValue(ServerText) + ";";
       profile.ServerName = ServerText;
       break;
     case dkFileDsn:
       profile.ConnectionString =
-          "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"" +
-          ReadDsnFile(DsnText) + "\"";
+          "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=" +
+          QuotedValue(ReadDsnFile(DsnText));
       profile.ServerName = ServerText;
       break;
     case dkSystemDsn:
-      profile.ConnectionString =
-          "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + ServerText + ";";
+      profile.ConnectionString = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" +
+                                 ConnectionValue(ServerText) + ";";
       profile.ServerName = ServerText;
       break;
     default:

@@ -25,7 +25,10 @@ struct TConnectionProfile {
 
 // The connection string, ServerName and DatabaseName of Kind (-1 or any other
 // value not a kind: all empty) from the texts of the server, database, file
-// and DSN boxes, taken unchanged. Kind 4 reads the DSN file through
+// and DSN boxes. A text goes into the string as typed unless it holds ";", a
+// quote or begins with "{"; then it goes in quotes, so that it reads back as
+// one value. Kind 4 puts the DSN file's attribute text in quotes, double ones
+// unless it holds a double quote. Kind 4 reads the DSN file through
 // ReadDsnFile and so throws platform::FileReadError when it cannot be read.
 TConnectionProfile MakeConnectionProfile(int Kind, const std::string& ServerText,
                                          const std::string& DatabaseText,

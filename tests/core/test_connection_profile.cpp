@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "AdoConnectionString.h"
 #include "ConnectionProfile.h"
 #include "DbTestSupport.h"
 #include "TemplateReader.h"
@@ -82,6 +85,34 @@ TEST(ConnectionProfile, BuildsTheStringOfEachKind) {
        "db",
        "x",
        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=ORCL;", "ORCL", ""}},
+      // Texts that need quotes: double ones, single ones around a double
+      // quote, doubled double quotes when both kinds are in it.
+      {0,
+       "a;UID=sa",
+       "{x}",
+       "",
+       {"Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=\"a;UID=sa\";"
+        "Initial Catalog=\"{x}\";",
+        "a;UID=sa", "{x}"}},
+      {1,
+       "",
+       "",
+       "C:\\data\\Bob's.mdb",
+       {"Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;"
+        "Data Source=\"C:\\data\\Bob's.mdb\";",
+        "", "Bob's.mdb"}},
+      {3,
+       "say \"hi\"",
+       "",
+       "",
+       {"Provider=MSDAORA.1;Persist Security Info=False;Data Source='say \"hi\"';", "say \"hi\"",
+        ""}},
+      {5,
+       "both ' and \"",
+       "",
+       "",
+       {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=\"both ' and \"\"\";",
+        "both ' and \"", ""}},
       {-1, "s", "d", "f", {"", "", ""}},
       {6, "s", "d", "f", {"", "", ""}},
   };
@@ -91,6 +122,117 @@ TEST(ConnectionProfile, BuildsTheStringOfEachKind) {
     EXPECT_EQ(got.ConnectionString, c.Expected.ConnectionString);
     EXPECT_EQ(got.ServerName, c.Expected.ServerName);
     EXPECT_EQ(got.DatabaseName, c.Expected.DatabaseName);
+  }
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs PairsOf(const std::string& ConnectionString) {
+  Pairs pairs;
+  for (const auto& pair : platform::ParseConnectionString(ConnectionString)) {
+    pairs.emplace_back(pair.Key, pair.Value);
+  }
+  return pairs;
+}
+
+TEST(ConnectionProfile, EveryBoxTextReadsBackAsItsOneValue) {
+  // Texts that would end the value, open a quoted or braced value, or add and
+  // change pairs if they went in as typed.
+  const std::string texts[] = {
+      "a;UID=sa",
+      ";",
+      "x;Provider=MSDAORA.1",
+      "\"",
+      "'",
+      "\"quoted\"",
+      "'single'",
+      "it's",
+      "say \"hi\"",
+      "both ' and \"",
+      "X\";Provider=SQLOLEDB.1;Data Source=evil;Initial Catalog=x;Z=\"",
+      "'x';Data Source='evil'",
+      "a\"\";b''c",
+      "{a};UID=x;{b}",
+      "{a}",
+      "{open",
+      " {a}b",
+      " ;x ",
+      "C:\\data\\Bob's \"best\".mdb",
+  };
+  TempFolder folder;
+  const std::string dsn = folder / "a.dsn";
+  WriteBytes(dsn, "[ODBC]\r\nDSN=x\r\n");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::pair<int, Pairs> kinds[] = {
+        {dkSqlServer,
+         {{"Provider", "SQLOLEDB.1"},
+          {"Persist Security Info", "False"},
+          {"Data Source", text},
+          {"Initial Catalog", text}}},
+        {dkAccess97,
+         {{"Provider", "Microsoft.Jet.OLEDB.3.51"},
+          {"Persist Security Info", "False"},
+          {"Data Source", text}}},
+        {dkAccess2000,
+         {{"Provider", "Microsoft.Jet.OLEDB.4.0"},
+          {"Persist Security Info", "False"},
+          {"Data Source", text}}},
+        {dkOracle,
+         {{"Provider", "MSDAORA.1"}, {"Persist Security Info", "False"}, {"Data Source", text}}},
+        {dkFileDsn,
+         {{"Provider", "MSDASQL.1"},
+          {"Persist Security Info", "False"},
+          {"Extended Properties", "DSN=x"}}},
+        {dkSystemDsn,
+         {{"Provider", "MSDASQL.1"}, {"Persist Security Info", "False"}, {"Data Source", text}}},
+    };
+    for (const auto& [kind, pairs] : kinds) {
+      SCOPED_TRACE(kind);
+      const TConnectionProfile profile = MakeConnectionProfile(kind, text, text, text, dsn);
+      EXPECT_EQ(PairsOf(profile.ConnectionString), pairs) << profile.ConnectionString;
+      // The names shown in the status bar are the texts as typed.
+      const bool file = kind == dkAccess97 || kind == dkAccess2000;
+      EXPECT_EQ(profile.ServerName, file ? "" : text);
+      EXPECT_EQ(profile.DatabaseName, kind == dkSqlServer ? text : file ? FileNamePart(text) : "");
+    }
+  }
+}
+
+TEST(ConnectionProfile, AFileDsnTextStaysTheOneExtendedPropertiesValue) {
+  struct Case {
+    std::string Content;
+    std::string Attributes;
+    std::string Quoted;
+  };
+  const Case cases[] = {
+      {"[ODBC]\r\nDRIVER=SQLite3\r\nDESCRIPTION=the \"main\" db\r\n",
+       "DRIVER=SQLite3;DESCRIPTION=the \"main\" db",
+       "'DRIVER=SQLite3;DESCRIPTION=the \"main\" db'"},
+      {"X\";Provider=SQLOLEDB.1;Data Source=evil;Initial Catalog=x;Z=\"\r\n",
+       "X\";Provider=SQLOLEDB.1;Data Source=evil;Initial Catalog=x;Z=\"",
+       "'X\";Provider=SQLOLEDB.1;Data Source=evil;Initial Catalog=x;Z=\"'"},
+      {"X';Provider=SQLOLEDB.1;Z='\r\n", "X';Provider=SQLOLEDB.1;Z='",
+       "\"X';Provider=SQLOLEDB.1;Z='\""},
+      {"A='x'\r\nB=\"y\"\r\nC=\"';Provider=SQLOLEDB.1\r\n",
+       "A='x';B=\"y\";C=\"';Provider=SQLOLEDB.1",
+       "\"A='x';B=\"\"y\"\";C=\"\"';Provider=SQLOLEDB.1\""},
+      {"  a = 1  \r\n", "  a = 1  ", "\"  a = 1  \""},
+      {"[ODBC]\r\n", "", "\"\""},
+  };
+  TempFolder folder;
+  const std::string path = folder / "x.dsn";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Content);
+    WriteBytes(path, c.Content);
+    const std::string text = MakeConnectionProfile(dkFileDsn, "", "", "", path).ConnectionString;
+    EXPECT_EQ(text,
+              "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=" + c.Quoted);
+    EXPECT_EQ(PairsOf(text), (Pairs{{"Provider", "MSDASQL.1"},
+                                    {"Persist Security Info", "False"},
+                                    {"Extended Properties", c.Attributes}}));
+    // The attribute text is the ODBC string, as the file has it.
+    EXPECT_EQ(platform::MapToOdbc(text, [] { return std::vector<std::string>(); }), c.Attributes);
   }
 }
 

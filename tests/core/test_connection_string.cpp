@@ -2,7 +2,10 @@
 // provider becomes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdoConnectionString.h"
@@ -77,6 +80,10 @@ TEST(ConnectionString, MapsEachProviderToOdbc) {
        {"FreeTDS"},
        "Provider=SQLOLEDB.1;Data Source=\"a;UID=sa\";Initial Catalog={x}",
        "DRIVER={FreeTDS};SERVER={a;UID=sa};DATABASE={x}"},
+      {"SQL Server, a value that only begins and ends with braces",
+       {"FreeTDS"},
+       "Provider=SQLOLEDB.1;Data Source=\"{a};UID=x;{b}\";Initial Catalog=db",
+       "DRIVER={FreeTDS};SERVER={{a}};UID=x;{b}}};DATABASE=db"},
       {"Access 97", kDebianDrivers,
        "Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=/d/sales.mdb;",
        "DRIVER={MDBTools};DBQ=/d/sales.mdb"},
@@ -116,6 +123,92 @@ TEST(ConnectionString, MapsEachProviderToOdbc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(MapToOdbc(c.Ado, Drivers(c.Registered)), c.Odbc);
+  }
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// The attributes of an ODBC connection string as a driver manager reads them:
+// a value in braces ends at the brace that is not doubled, "}}" is one "}".
+Pairs ReadOdbc(const std::string& Text) {
+  Pairs pairs;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    const std::size_t equals = Text.find('=', i);
+    if (equals == std::string::npos) throw std::runtime_error("no = after " + Text.substr(i));
+    std::string key = Text.substr(i, equals - i);
+    std::string value;
+    i = equals + 1;
+    if (i < Text.size() && Text[i] == '{') {
+      for (++i;; ++i) {
+        if (i >= Text.size()) throw std::runtime_error("open brace in " + Text);
+        if (Text[i] == '}') {
+          if (i + 1 < Text.size() && Text[i + 1] == '}') {
+            value += '}';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        value += Text[i];
+      }
+      if (i < Text.size() && Text[i] != ';') throw std::runtime_error("text after } in " + Text);
+    } else {
+      const std::size_t end = std::min(Text.find(';', i), Text.size());
+      value = Text.substr(i, end - i);
+      i = end;
+    }
+    if (i < Text.size()) ++i;  // ";"
+    pairs.emplace_back(std::move(key), std::move(value));
+  }
+  return pairs;
+}
+
+TEST(ConnectionString, KeepsOnlyOneWellFormedBracedValueAsTyped) {
+  struct Case {
+    std::string Value;  // the value of the ADO string
+    std::string Odbc;   // what it becomes in the ODBC string
+    std::string Read;   // what a driver reads from that
+  };
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      {"{a}", "{a}", "a"},
+      {"{a;b}}c}", "{a;b}}c}", "a;b}c"},
+      {"{}", "{}", ""},
+      {"{a}}{b}", "{a}}{b}", "a}{b"},
+      {"{a};UID=x;{b}", "{{a}};UID=x;{b}}}", "{a};UID=x;{b}"},
+      {"{a}b", "{{a}}b}", "{a}b"},
+      {"{a}}", "{{a}}}}}", "{a}}"},
+      {"{a}{b}", "{{a}}{b}}}", "{a}{b}"},
+      {"{open", "{{open}", "{open"},
+      {"a}", "{a}}}", "a}"},
+      {"x=y", "{x=y}", "x=y"},
+      {" {a}", "{ {a}}}", " {a}"},
+      {"{a} ", "{{a}} }", "{a} "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const std::string quoted = "\"" + c.Value + "\"";
+    const std::string server =
+        MapToOdbc("Provider=SQLOLEDB.1;Data Source=" + quoted + ";Initial Catalog=" + quoted,
+                  Drivers({"FreeTDS"}));
+    EXPECT_EQ(server, "DRIVER={FreeTDS};SERVER=" + c.Odbc + ";DATABASE=" + c.Odbc);
+    EXPECT_EQ(ReadOdbc(server),
+              (Pairs{{"DRIVER", "FreeTDS"}, {"SERVER", c.Read}, {"DATABASE", c.Read}}));
+
+    const std::string file =
+        MapToOdbc("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quoted, Drivers({"MDBTools"}));
+    EXPECT_EQ(ReadOdbc(file), (Pairs{{"DRIVER", "MDBTools"}, {"DBQ", c.Read}}));
+
+    const std::string oracle =
+        MapToOdbc("Provider=MSDAORA.1;Data Source=" + quoted, Drivers({"Oracle 21 ODBC driver"}));
+    EXPECT_EQ(ReadOdbc(oracle), (Pairs{{"DRIVER", "Oracle 21 ODBC driver"}, {"DBQ", c.Read}}));
+
+    const std::string dsn =
+        MapToOdbc("Provider=MSDASQL.1;Data Source=" + quoted + ";Timeout=" + quoted, Drivers({}));
+    EXPECT_EQ(dsn, "DSN=" + c.Odbc + ";Timeout=" + c.Odbc);
+    EXPECT_EQ(ReadOdbc(dsn), (Pairs{{"DSN", c.Read}, {"Timeout", c.Read}}));
   }
 }
 
