@@ -5,9 +5,11 @@
 // appending the same output lines to one reserved string, and reports
 // floor_ratio = expansion time / floor time. The goal is a ratio within 10
 // and a cost that grows linearly with the number of fields (the BigO rows).
+// step_lines counts the format's lines that go step by step.
 //
 // Loading: 256 templates of 1,024 lines each, against reading the same files'
-// bytes into memory (floor_ratio, goal within 4).
+// bytes into memory (floor_ratio, goal within 4), once with CR LF line ends and
+// once with LF line ends, where the whole text is searched for a CR first.
 //
 // The shipped formats are taken from SORVANE_FORMAT_DIR, else from the format
 // folder that the build puts beside the programs.
@@ -113,39 +115,54 @@ void BM_Expand(benchmark::State& state, int32_t ListIndex) {
       0.2, kBlockSeconds);
   if (floorText.size() != source.size()) state.SkipWithError("floor text differs");
 
+  // Lines that go step by step rather than from their placeholders found
+  // once; 0 for every shipped format.
+  const TFormatRec& format = FormatTable[ListIndex];
+  int32_t stepLines = 0;
+  for (int32_t k = 0; k < format.LineCount; ++k) {
+    if (ExpandsStepByStep(format, format.Lines[k])) ++stepLines;
+  }
+
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
   state.SetComplexityN(state.range(0));
+  state.counters["step_lines"] = stepLines;
   state.counters["floor_ratio"] = ratio;
   state.counters["out_bytes"] = static_cast<double>(source.size());
 }
 
-// 256 templates of 1,024 lines: a few directives, field, where and plain lines.
+// 256 templates of 1,024 lines: a few directives, field, where and plain lines,
+// each line ended by LineEnd.
 class LoadFixture {
 public:
-  LoadFixture() {
+  explicit LoadFixture(const std::string& LineEnd) {
     char pattern[] = "/tmp/sorvane-bench.XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = std::string(pattern) + "/";
     for (int t = 0; t < 256; ++t) {
       char name[32];
       std::snprintf(name, sizeof name, "format_%03d.txt", t);
-      std::string text = "# generated template for the load benchmark\r\n#TITLE=テンプレート" +
-                         std::to_string(t) +
-                         "\r\n#TEXTQ='\r\n#DUMMY=0\r\n#AUTOQUO=ON\r\n#FIELDSEP=,\r\n"
-                         "#WHERESEP=AND\r\n";
+      const std::vector<std::string> head = {"# generated template for the load benchmark",
+                                             "#TITLE=テンプレート" + std::to_string(t),
+                                             "#TEXTQ='",
+                                             "#DUMMY=0",
+                                             "#AUTOQUO=ON",
+                                             "#FIELDSEP=,",
+                                             "#WHERESEP=AND"};
+      std::string text;
+      for (const std::string& line : head) text += line + LineEnd;
       for (int k = 7; k < 1024; ++k) {
         switch (k % 4) {
           case 0:
-            text += "##F    ###FIELD# = ###DUMMY#\r\n";
+            text += "##F    ###FIELD# = ###DUMMY#" + LineEnd;
             break;
           case 1:
-            text += "##WWHERE ###FIELD# = ###DUMMY#\r\n";
+            text += "##WWHERE ###FIELD# = ###DUMMY#" + LineEnd;
             break;
           case 2:
-            text += "SELECT * FROM ###TABLE# -- line " + std::to_string(k) + "\r\n";
+            text += "SELECT * FROM ###TABLE# -- line " + std::to_string(k) + LineEnd;
             break;
           default:
-            text += "    -- 日本語のコメント行です " + std::to_string(k) + "\r\n";
+            text += "    -- 日本語のコメント行です " + std::to_string(k) + LineEnd;
             break;
         }
       }
@@ -236,9 +253,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   }
 
-  const LoadFixture fixture;
-  benchmark::RegisterBenchmark("BM_Load/256x1024", BM_Load, &fixture)
-      ->Unit(benchmark::kMillisecond);
+  const LoadFixture crLf("\r\n");
+  benchmark::RegisterBenchmark("BM_Load/256x1024", BM_Load, &crLf)->Unit(benchmark::kMillisecond);
+  const LoadFixture lf("\n");
+  benchmark::RegisterBenchmark("BM_Load/256x1024/LF", BM_Load, &lf)->Unit(benchmark::kMillisecond);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

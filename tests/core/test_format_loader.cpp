@@ -153,11 +153,20 @@ TEST_F(FormatLoaderTest, OneTemplate) {
     c.push_back({"body lines are kept byte for byte",
                  CrLf({"  Lead and trail  ", "ＦＵＬＬ　ｗｉｄｔｈ", "MiXeD cAsE\t"}),
                  {"  Lead and trail  ", "ＦＵＬＬ　ｗｉｄｔｈ", "MiXeD cAsE\t"}});
-    c.push_back({"LF-only line ends: one line, here a comment", "# one\nA\nB\n", {}});
-    c.push_back({"LF-only line ends: one body line", "A\nB\n", {"A\nB\n"}});
-    FileCase lfDirective{"LF-only line ends: the directive takes all", "#TITLE=x\nA", {}};
-    lfDirective.Title = "x\nA";
+    c.push_back({"LF line ends in a file without CR", "# one\nA\n\nB\n", {"A", "", "B"}});
+    FileCase lfDirective{"LF line ends: a directive ends at its LF", "#TITLE=x\nA", {"A"}};
+    lfDirective.Title = "x";
     c.push_back(lfDirective);
+    FileCase anyCr{"any CR keeps LF in the line", "#TITLE=x\nA\r\nB\n", {"B\n"}};
+    anyCr.Title = "x\nA";
+    c.push_back(anyCr);
+    FileCase crAfter26{"a CR after byte 26 does not count", "#TITLE=x\nA\n\x1A\r\n", {"A"}};
+    crAfter26.Title = "x";
+    c.push_back(crAfter26);
+    FileCase cp932Lf{
+        "a code page 932 file with LF line ends", "#TITLE=\x93\xfa\x96\x7b\n\x95\x5c\n", {"表"}};
+    cp932Lf.Title = "日本";
+    c.push_back(cp932Lf);
     c.push_back({"a lone CR ends a line; CR CR LF is an empty line between",
                  "A\rB\r\r\nC\n\rD",
                  {"A", "B", "", "C\n", "D"}});

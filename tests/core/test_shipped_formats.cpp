@@ -90,6 +90,18 @@ TEST_F(ShippedFormats, AreWrittenAsTheReaderNeedsThem) {
         EXPECT_NE(taught.find(element), std::string::npos) << element << " is not explained";
       }
     }
+    // Some connections give no database name (a file DSN, a typed connection
+    // string), so no body line joins it to another name with a dot.
+    const std::string database = "###DATABASE#";
+    for (std::size_t i = comments; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      for (std::size_t at = line.find(database); at != std::string::npos;
+           at = line.find(database, at + 1)) {
+        const std::size_t after = at + database.size();
+        EXPECT_FALSE((at > 0 && line[at - 1] == '.') || (after < line.size() && line[after] == '.'))
+            << line;
+      }
+    }
   }
 }
 
@@ -112,15 +124,29 @@ TEST_F(ShippedFormats, LoadWithJapaneseTitles) {
 TEST_F(ShippedFormats, GiveTheExpectedTextForASampleTable) {
   const Names names = SortedTemplates(formats_);
   EXPECT_EQ(SortedTemplates(expected_), names) << "one expected text per shipped template";
-  template_test::Load(formats_);
-  ASSERT_EQ(FormatCount, static_cast<int32_t>(names.size()));
+  // The same templates as a Linux editor saves them: every CR LF turned into LF.
+  template_test::TempFolder lfCopy;
+  for (const std::string& name : names) {
+    const std::string bytes = ReadBytes(formats_ + name);
+    std::string lf;
+    for (char c : bytes) {
+      if (c != '\r') lf += c;
+    }
+    template_test::WriteBytes(lfCopy / name, lf);
+  }
   const Names output = {"*CUST_CODE", "*CUST_NAME", " AGE", " POINTS"};
   const Names where = {"*CUST_CODE", " BRANCH_NO"};
-  for (int32_t k = 0; k < FormatCount; ++k) {
-    SCOPED_TRACE(names[k]);
-    std::string source;
-    MakeSource(output, where, "SALES", "CUSTOMER", k, source);
-    EXPECT_EQ(source, ReadBytes(expected_ + names[k]));
+  for (const std::string& folder : {formats_, lfCopy.Slash()}) {
+    SCOPED_TRACE(folder);
+    template_test::ClearCatalogue();
+    template_test::Load(folder);
+    ASSERT_EQ(FormatCount, static_cast<int32_t>(names.size()));
+    for (int32_t k = 0; k < FormatCount; ++k) {
+      SCOPED_TRACE(names[k]);
+      std::string source;
+      MakeSource(output, where, "SALES", "CUSTOMER", k, source);
+      EXPECT_EQ(source, ReadBytes(expected_ + names[k]));
+    }
   }
 }
 

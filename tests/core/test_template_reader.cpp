@@ -42,13 +42,23 @@ TEST(TemplateLineReader, LineRules) {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"no end on the last line", "a\r\nb", {"a", "b"}},
       {"lone CR", "a\rb\r", {"a", "b"}},
-      {"lone LF stays in the line", "a\nb\n", {"a\nb\n"}},
+      {"lone LF stays in the line", "a\nb\n\r", {"a\nb\n"}},
       {"LF CR", "a\n\rb", {"a\n", "b"}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"empty lines", "\r\n\r\n\r", {"", "", ""}},
       {"one CR", "\r", {""}},
-      {"one LF", "\n", {"\n"}},
+      {"one CR first keeps LF in the lines", "\ra\nb\n", {"", "a\nb\n"}},
+      {"LF past the first eight bytes of a CR line",
+       "0123456789\nabcdefgh\r\nx",
+       {"0123456789\nabcdefgh", "x"}},
       {"NUL bytes stay", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+      // A text without CR: LF ends its lines.
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"LF, no end on the last line", "a\nb", {"a", "b"}},
+      {"LF, empty lines", "\n\na\n\n\nb", {"", "", "a", "", "", "b"}},
+      {"one LF", "\n", {""}},
+      {"LF, long lines", "0123456789abcdef\n0123456789\n", {"0123456789abcdef", "0123456789"}},
+      {"LF, NUL bytes stay", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);

@@ -168,11 +168,12 @@ TEST_F(GenerationSqlite, ATableChosenDuringARunNamesTheLaterFormatsButNotTheTab)
 TEST_F(GenerationSqlite, The65thAnd66thRunsRenameTheLastTab) {
   const std::vector<std::string> tables = {"customers", "order_lines", "orders", "products"};
   auto tableOf = [&](int Run) { return tables[static_cast<std::size_t>(Run) % tables.size()]; };
-  // The insert statement names the table and then its first field.
+  // The insert statement names the table and then its first field; a file
+  // DSN gives no database name.
   auto firstLines = [&](int Run) {
     const std::string first[] = {"customer_id", "order_id", "order_id", "product_id"};
-    return "-- ." + tableOf(Run) + "\nINSERT INTO " + tableOf(Run) + " (\n    " + first[Run % 4] +
-           ", \n";
+    return "-- テーブル：" + tableOf(Run) + "\n-- データベース：\nINSERT INTO " + tableOf(Run) +
+           " (\n    " + first[Run % 4] + ", \n";
   };
   Tick({kInsert});
   for (int run = 0; run < 66; ++run) {
