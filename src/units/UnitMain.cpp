@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GridLines.h"
 #include "Resources.h"
+#include "ScreenFit.h"
 #include "StringConvert.h"
 #include "UnitMkSql.h"
 #include "UnitVer.h"
@@ -14,10 +15,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QListWidgetItem>
 #include <QMenu>
+#include <QScreen>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,21 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Extension)
     return Path + Extension;
   }
   return Path.substr(0, dot) + Extension;
+}
+
+// The available areas of the session's screens, the primary screen's first.
+std::vector<platform::ScreenRect> AvailableScreenAreas() {
+  std::vector<platform::ScreenRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const auto add = [&areas](const QScreen* Screen) {
+    const QRect area = Screen->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  };
+  if (primary != nullptr) add(primary);
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) add(screen);
+  }
+  return areas;
 }
 
 // Runs Handler of Window for every emission of Signal; an error that escapes
@@ -213,10 +232,15 @@ void TFormMain::FormCreate() {
   const int32_t newWidth = Ini_Main->Width();
   const int32_t newHeight = Ini_Main->Height();
   const int32_t state = Ini_Main->State();
-  move(x(), top);
-  move(left, y());
-  resize(newWidth, height());
-  resize(width(), newHeight);
+  // Bounds from another screen set-up (a monitor that is gone, another scale
+  // factor) could put the title bar out of reach: they are fitted onto a
+  // screen. Bounds that the screens show are applied as they are stored.
+  const platform::ScreenRect place =
+      platform::FitToScreens({left, top, newWidth, newHeight}, AvailableScreenAreas());
+  move(x(), place.Top);
+  move(place.Left, y());
+  resize(place.Width, height());
+  resize(width(), place.Height);
   ApplyWindowState(state);
 
   SetRadio(ui->rbSw1, Ini_Main->Sw1());

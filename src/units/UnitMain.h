@@ -100,6 +100,9 @@ private:
   // Toggles a flag of the selected field row: the left button the output
   // flag, the right button the where flag; other buttons change nothing.
   void lvFieldMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+  // The same from the keyboard, on the current field row: Space toggles its
+  // output flag, Shift+Space its where flag; other keys change nothing.
+  void lvFieldKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void btOutClick();
   void miFormatChkOnClick();
   void miFormatChkOffClick();

@@ -6,6 +6,7 @@
 #include "ui_UnitMain.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -45,6 +46,30 @@ private:
   std::function<void(const QMouseEvent&)> FOnPress;
 };
 
+// Passes Space and Shift+Space on the watched list to a function and keeps
+// them from the list itself, which would otherwise jump to the next row whose
+// caption begins with a blank. Every other key reaches the list as usual.
+class TFlagKeyFilter : public QObject {
+public:
+  TFlagKeyFilter(QObject* Parent, std::function<void(const QKeyEvent&)> OnKey)
+      : QObject(Parent), FOnKey(std::move(OnKey)) {}
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::KeyPress) {
+      const auto& key = static_cast<const QKeyEvent&>(*Event);
+      const Qt::KeyboardModifiers shift = key.modifiers();
+      if (key.key() == Qt::Key_Space && (shift == Qt::NoModifier || shift == Qt::ShiftModifier)) {
+        FOnKey(key);
+        return true;
+      }
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+private:
+  std::function<void(const QKeyEvent&)> FOnKey;
+};
+
 // The text of Text from code point From on.
 QString FromCodePoint(const QString& Text, int From) {
   int unit = 0;
@@ -70,6 +95,12 @@ void ToggleFlag(QTreeWidgetItem& Row, int Column) {
   Row.setText(Column, Row.text(Column) == FlagOff ? FlagOn : FlagOff);
 }
 
+// Toggles flag Column of the selected field row; without one nothing changes.
+void ToggleSelectedFlag(const QTreeWidget& Fields, int Column) {
+  const QList<QTreeWidgetItem*> selected = Fields.selectedItems();
+  if (!selected.isEmpty()) ToggleFlag(*selected.constFirst(), Column);
+}
+
 void SetEveryTick(QListWidget& List, Qt::CheckState State) {
   for (int i = 0; i < List.count(); ++i) List.item(i)->setCheckState(State);
 }
@@ -93,6 +124,9 @@ void TFormMain::ConnectGenerationHandlers() {
         }
         RunHandler([&] { lvFieldMouseDown(Press.button(), Press.modifiers(), at); });
       }).release());
+  fields->installEventFilter(std::make_unique<TFlagKeyFilter>(fields, [this](const QKeyEvent& Key) {
+                               RunHandler([&] { lvFieldKeyDown(Key.key(), Key.modifiers()); });
+                             }).release());
 
   ConnectHandler(ui->btOut, &QPushButton::clicked, this, [this] { btOutClick(); });
   ConnectHandler(ui->miFormatChkOn, &QAction::triggered, this, [this] { miFormatChkOnClick(); });
@@ -106,14 +140,21 @@ void TFormMain::ConnectGenerationHandlers() {
 
 void TFormMain::lvFieldMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers /*Shift*/,
                                  const QPoint& /*Pos*/) {
-  const QList<QTreeWidgetItem*> selected = ui->lvField->selectedItems();
-  if (selected.isEmpty()) return;
-  QTreeWidgetItem& row = *selected.constFirst();
   if (Button == Qt::LeftButton) {
-    ToggleFlag(row, OutputFlagColumn);
+    ToggleSelectedFlag(*ui->lvField, OutputFlagColumn);
   } else if (Button == Qt::RightButton) {
-    ToggleFlag(row, WhereFlagColumn);
+    ToggleSelectedFlag(*ui->lvField, WhereFlagColumn);
   }
+}
+
+void TFormMain::lvFieldKeyDown(int Key, Qt::KeyboardModifiers Shift) {
+  QTreeWidget* fields = ui->lvField;
+  QTreeWidgetItem* row = fields->currentItem();
+  if (Key != Qt::Key_Space || row == nullptr) return;
+  // The current row is selected first, as the list's own Space does, so the
+  // row that changes is the one the keyboard stands on.
+  fields->setCurrentItem(row);
+  ToggleSelectedFlag(*fields, Shift & Qt::ShiftModifier ? WhereFlagColumn : OutputFlagColumn);
 }
 
 void TFormMain::btOutClick() {

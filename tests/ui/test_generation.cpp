@@ -167,6 +167,47 @@ TEST_F(Generation, TheLeftButtonTogglesTheOutputFlagAndTheRightButtonTheWhereFla
   }
 }
 
+TEST_F(Generation, SpaceTogglesTheCurrentRowsOutputFlagAndShiftSpaceItsWhereFlag) {
+  AddStandardRows();
+  Fields->setFocus();
+  Fields->setCurrentItem(Row(0));
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Current;  // the current row afterwards
+    std::pair<std::string, std::string> After;
+  } keys[] = {
+      {Qt::Key_Space, none, 0, {Off, Off}},
+      {Qt::Key_Space, none, 0, {On, Off}},  // the row stays: no search for a blank caption
+      {Qt::Key_Down, none, 1, {On, Off}},   // the row keys move as before, no flag changes
+      {Qt::Key_Space, Qt::ShiftModifier, 1, {On, On}},
+      {Qt::Key_Space, none, 1, {Off, On}},
+      {Qt::Key_Space, Qt::ShiftModifier, 1, {Off, Off}},
+      {Qt::Key_End, none, 2, {On, Off}},
+      {Qt::Key_Space, Qt::ShiftModifier, 2, {On, On}},
+      {Qt::Key_Home, none, 0, {On, Off}},
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << key.Key << " with " << key.Modifiers.toInt());
+    const auto before = std::vector{Flags(0), Flags(1), Flags(2)};
+    QTest::keyClick(Fields, key.Key, key.Modifiers);
+    ASSERT_EQ(Fields->currentItem(), Row(key.Current));
+    EXPECT_EQ(Fields->selectedItems(), QList<QTreeWidgetItem*>{Row(key.Current)});
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(Flags(r), r == key.Current ? key.After : before[r]) << "row " << r;
+    }
+  }
+
+  // A current row that is not selected is selected first, then toggled.
+  Fields->setCurrentItem(Row(2));
+  Fields->clearSelection();
+  QTest::keyClick(Fields, Qt::Key_Space);
+  EXPECT_EQ(Fields->selectedItems(), QList<QTreeWidgetItem*>{Row(2)});
+  EXPECT_EQ(Flags(2), (std::pair{Off, On}));
+  EXPECT_EQ(Flags(0), (std::pair{On, Off}));
+}
+
 TEST_F(Generation, AFlagTextOtherThanTheDashCountsAsOnAndADoubleClickTogglesTwice) {
   QTreeWidgetItem* row = AddRow("  CODE", "*文字");
   row->setText(3, QStringLiteral("x"));

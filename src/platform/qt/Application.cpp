@@ -3,12 +3,19 @@
 #include "Dialogs.h"
 #include "Resources.h"
 
+#include <QLibraryInfo>
 #include <QString>
 
 #include <iostream>
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   setWindowIcon(resources::AppIcon());
+  // Every widget this program uses comes from the base module, so its catalogue
+  // is enough. Without it (translations not installed) Qt's texts stay English.
+  if (FQtTexts.load(QStringLiteral("qtbase_ja"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&FQtTexts);
+  }
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {

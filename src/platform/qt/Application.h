@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QTranslator>
 
 #include <exception>
 #include <utility>
 
 class TApplication : public QApplication {
 public:
+  // Also loads Qt's own Japanese texts (context menus, dialog buttons, file
+  // dialogs), whatever the user's locale: the interface is Japanese throughout.
   TApplication(int& Argc, char** Argv);
 
   // Delivers the event; an exception from its handler is shown and dropped.
@@ -18,6 +21,9 @@ public:
 
   // Shows the message of Error in an error message box. Never throws.
   static void HandleException(const std::exception_ptr& Error) noexcept;
+
+private:
+  QTranslator FQtTexts;  // installed for the application's whole life
 };
 
 // Runs Handler. An exception that escapes it goes to
