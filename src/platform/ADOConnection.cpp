@@ -43,18 +43,45 @@ std::string InfoText(const THandle& Connection, SQLUSMALLINT Item) {
 // databases; empty when the driver has no catalogs or cannot tell.
 std::string CurrentCatalog(const THandle& Connection) {
   if (InfoText(Connection, SQL_CATALOG_NAME) != "Y") return std::string();
-  SQLWCHAR text[256] = {};
-  SQLINTEGER length = 0;
-  SQLRETURN rc =
-      SQLGetConnectAttrW(Connection.Get(), SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);
-  if (!platform::odbc::Succeeded(rc) || length <= 0) return std::string();
-  const std::size_t chars = std::min<std::size_t>(static_cast<std::size_t>(length) / 2, 255);
-  return platform::odbc::FromWide(text, chars);
+  return platform::odbc::ReadDriverText(
+             [&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
+               SQLINTEGER bytes = 0;
+               const SQLRETURN rc =
+                   SQLGetConnectAttrW(Connection.Get(), SQL_ATTR_CURRENT_CATALOG, Buffer,
+                                      static_cast<SQLINTEGER>(Capacity * sizeof(SQLWCHAR)), &bytes);
+               Reported = bytes / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
+               return rc;
+             })
+      .value_or(std::string());
 }
 
 std::string QueryIdentifierQuote(const THandle& Connection) {
   std::string text = InfoText(Connection, SQL_IDENTIFIER_QUOTE_CHAR);
   return text == " " ? std::string() : text;
+}
+
+// A connected, read-only connection handle for the ODBC connection string
+// Odbc. The driver manager's conversions for ANSI drivers are fixed to UTF-8
+// while the handle is made.
+THandle Connect(const THandle& Environment, const std::string& Odbc,
+                const std::vector<std::string>& Secrets) {
+  const platform::odbc::TUtf8CharacterType utf8;
+  THandle connection(SQL_HANDLE_DBC, Environment.Get());
+  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0),
+        connection, "SQLSetConnectAttr");
+  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_ACCESS_MODE,
+                           reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
+        connection, "SQLSetConnectAttr");
+  TWideText in(Odbc);
+  // No buffer for the completed string: it would hold the password, and the
+  // driver manager reads past the end of its copy for ANSI drivers (MDBTools).
+  SQLSMALLINT outLength = 0;
+  Check(SQLDriverConnectW(connection.Get(), nullptr, in.Data(), SQL_NTS, nullptr, 0, &outLength,
+                          SQL_DRIVER_NOPROMPT),
+        connection, "SQLDriverConnect", Secrets);
+  connection.SetConnected(true);
+  return connection;
 }
 
 // The MDBTools driver gives no diagnostics for a database file that it cannot
@@ -116,21 +143,7 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   const std::vector<std::string> secrets = {password, platform::BraceOdbcValue(password)};
 
   THandle environment = platform::odbc::NewEnvironment();
-  THandle connection(SQL_HANDLE_DBC, environment.Get());
-  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0),
-        connection, "SQLSetConnectAttr");
-  Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_ACCESS_MODE,
-                           reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
-        connection, "SQLSetConnectAttr");
-  TWideText in(odbc);
-  // No buffer for the completed string: it would hold the password, and the
-  // driver manager reads past the end of its copy for ANSI drivers (MDBTools).
-  SQLSMALLINT outLength = 0;
-  Check(SQLDriverConnectW(connection.Get(), nullptr, in.Data(), SQL_NTS, nullptr, 0, &outLength,
-                          SQL_DRIVER_NOPROMPT),
-        connection, "SQLDriverConnect", secrets);
-  connection.SetConnected(true);
+  THandle connection = Connect(environment, odbc, secrets);
   FIdentifierQuote = QueryIdentifierQuote(connection);
   FDbmsName = InfoText(connection, SQL_DBMS_NAME);
   FCatalog = CurrentCatalog(connection);

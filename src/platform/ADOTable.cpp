@@ -70,23 +70,21 @@ void TADOTable::Open() {
 
   std::vector<TField> fields;
   for (SQLUSMALLINT column = 1; column <= columns; ++column) {
-    std::vector<SQLWCHAR> name(256);
-    SQLSMALLINT nameLength = 0;
     SQLSMALLINT sqlType = 0;
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
-    Check(
-        SQLDescribeColW(statement.Get(), column, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                        &nameLength, &sqlType, &size, &digits, &nullable),
-        statement, "SQLDescribeCol");
-    if (nameLength >= static_cast<SQLSMALLINT>(name.size())) {
-      name.resize(static_cast<std::size_t>(nameLength) + 1);
-      Check(SQLDescribeColW(statement.Get(), column, name.data(),
-                            static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType, &size,
-                            &digits, &nullable),
-            statement, "SQLDescribeCol");
-    }
+    std::string name =
+        platform::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity,
+                                           long long& Reported) {
+          SQLSMALLINT length = 0;
+          const SQLRETURN rc = Check(
+              SQLDescribeColW(statement.Get(), column, Buffer, static_cast<SQLSMALLINT>(Capacity),
+                              &length, &sqlType, &size, &digits, &nullable),
+              statement, "SQLDescribeCol");
+          Reported = length;
+          return rc;
+        }).value_or(std::string());
     const bool isUnsigned = NumericAttribute(statement, column, SQL_DESC_UNSIGNED);
     const bool autoIncrement = NumericAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE);
     std::optional<int> ado = platform::AdoTypeOfColumn(sqlType, isUnsigned);
@@ -94,8 +92,7 @@ void TADOTable::Open() {
     std::optional<TFieldType> type = platform::FieldTypeOfAdo(*ado, autoIncrement);
     if (!type) continue;
     TField field;
-    field.FieldName = platform::odbc::FromWide(
-        name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1));
+    field.FieldName = std::move(name);
     field.DataType = *type;
     field.AdoType = *ado;
     field.Size = platform::FieldSizeOf(*type, size, digits);

@@ -18,38 +18,45 @@ TDiagnostics ReadDiagnostics(SQLSMALLINT Type, SQLHANDLE Handle) {
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
-    std::vector<SQLWCHAR> text(512);
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetDiagRecW(Type, Handle, record, state, &native, text.data(),
-                                  static_cast<SQLSMALLINT>(text.size()), &length);
-    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
-      text.resize(static_cast<std::size_t>(length) + 1);
-      rc = SQLGetDiagRecW(Type, Handle, record, state, &native, text.data(),
-                          static_cast<SQLSMALLINT>(text.size()), &length);
-    }
-    if (!SQL_SUCCEEDED(rc)) break;
-    const std::size_t shown =
-        std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1);
-    std::size_t stateLength = 0;
-    while (stateLength < 5 && state[stateLength] != 0) ++stateLength;
-    std::string stateText;
-    std::string message;
+    std::optional<std::string> message;
     try {
-      stateText = FromWide(state, stateLength);
-      message = FromWide(text.data(), shown);
+      message = ReadDriverText(
+          [&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = SQLGetDiagRecW(Type, Handle, record, state, &native, Buffer,
+                                                static_cast<SQLSMALLINT>(Capacity), &length);
+            Reported = length;
+            return rc;
+          },
+          512);
+      if (!message) break;
     } catch (const EEncodingError&) {
       message = "(診断メッセージの文字コードが不明です)";
     }
-    if (stateText.empty() && message.empty()) continue;
+    std::string stateText;
+    try {
+      stateText = DriverText(state, 5);
+    } catch (const EEncodingError&) {
+    }
+    if (stateText.empty() && message->empty()) continue;
     if (result.Message.empty()) {
       result.SqlState = stateText;
       result.NativeError = native;
     } else {
       result.Message += "\n";
     }
-    result.Message += stateText + ": " + message;
+    result.Message += stateText + ": " + *message;
   }
   return result;
+}
+
+// Appends what comes before the first NUL of Buffer (Capacity characters at
+// most) to Text; returns the number of characters appended.
+std::size_t AppendDriverText(std::u16string& Text, const SQLWCHAR* Buffer, std::size_t Capacity) {
+  std::size_t length = 0;
+  while (length < Capacity && Buffer[length] != 0) ++length;
+  for (std::size_t i = 0; i < length; ++i) Text.push_back(static_cast<char16_t>(Buffer[i]));
+  return length;
 }
 
 void BlankOut(std::string& Text, const std::string& Secret) {
@@ -121,10 +128,10 @@ bool Succeeded(SQLRETURN Result) {
 
 TWideText::TWideText(const std::string& Utf8) : FText(Utf8ToUtf16(Utf8)) {}
 
-std::string FromWide(const SQLWCHAR* Text, std::size_t Length) {
-  std::u16string copy(Length, u'\0');
-  for (std::size_t i = 0; i < Length; ++i) copy[i] = static_cast<char16_t>(Text[i]);
-  return Utf16ToUtf8(copy);
+std::string DriverText(const SQLWCHAR* Buffer, std::size_t Capacity) {
+  std::u16string text;
+  AppendDriverText(text, Buffer, Capacity);
+  return Utf16ToUtf8(text);
 }
 
 std::optional<std::string> GetText(const THandle& Statement, SQLUSMALLINT Column) {
@@ -133,6 +140,7 @@ std::optional<std::string> GetText(const THandle& Statement, SQLUSMALLINT Column
   std::u16string text;
   bool any = false;
   for (;;) {
+    std::fill(buffer.begin(), buffer.end(), SQLWCHAR(0));
     SQLLEN indicator = 0;
     SQLRETURN rc =
         Check(SQLGetData(Statement.Get(), Column, SQL_C_WCHAR, buffer.data(),
@@ -141,16 +149,30 @@ std::optional<std::string> GetText(const THandle& Statement, SQLUSMALLINT Column
     if (rc == SQL_NO_DATA) break;
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     any = true;
-    std::size_t got = buffer.size() - 1;  // a full part, as when the length is not known
-    if (indicator != SQL_NO_TOTAL &&
-        static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) < buffer.size()) {
-      got = static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
-    }
-    for (std::size_t i = 0; i < got; ++i) text.push_back(static_cast<char16_t>(buffer[i]));
-    if (rc == SQL_SUCCESS) break;  // the last part came whole
+    // A part that ends before the last place of the buffer ends the text,
+    // whatever the driver says is left.
+    const std::size_t got = AppendDriverText(text, buffer.data(), buffer.size());
+    if (rc == SQL_SUCCESS || got + 1 < buffer.size()) break;
   }
   if (!any) return std::string();
   return Utf16ToUtf8(text);
+}
+
+TUtf8CharacterType::TUtf8CharacterType() {
+  const locale_t base = duplocale(uselocale(locale_t()));
+  if (base == locale_t()) return;
+  FLocale = newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+  if (FLocale == locale_t()) {
+    freelocale(base);  // newlocale leaves its base alone when it fails
+    return;
+  }
+  FPrevious = uselocale(FLocale);
+}
+
+TUtf8CharacterType::~TUtf8CharacterType() {
+  if (FLocale == locale_t()) return;
+  uselocale(FPrevious);
+  freelocale(FLocale);
 }
 
 THandle NewEnvironment() {
@@ -166,15 +188,17 @@ std::vector<std::string> RegisteredDrivers() {
   std::vector<std::string> names;
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   for (;;) {
-    SQLWCHAR name[512];
-    SQLWCHAR attributes[2048];
+    // One fetch per name, so a cut name cannot be read again: the buffer is
+    // far larger than any driver name.
+    SQLWCHAR name[512] = {};
+    SQLWCHAR attributes[2048] = {};
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT attributesLength = 0;
     SQLRETURN rc = Check(SQLDriversW(env.Get(), direction, name, 512, &nameLength, attributes, 2048,
                                      &attributesLength),
                          env, "SQLDrivers");
     if (rc == SQL_NO_DATA) break;
-    names.push_back(FromWide(name, std::min<std::size_t>(nameLength, 511)));
+    names.push_back(DriverText(name, 512));
     direction = SQL_FETCH_NEXT;
   }
   return names;

@@ -7,6 +7,9 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <locale.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,12 +69,58 @@ private:
   std::u16string FText;
 };
 
-// UTF-8 of Length characters of an ODBC text buffer.
-std::string FromWide(const SQLWCHAR* Text, std::size_t Length);
+// UTF-8 of a text that a driver wrote into Buffer, a zeroed buffer of
+// Capacity characters: what comes before the first NUL, never more than the
+// buffer holds. The length the driver reports does not measure it: drivers
+// report bytes for characters (the SQLite3 driver's column names), fewer
+// characters than they wrote (MariaDB's current catalog), or fill a buffer
+// that is too small without a terminator (PostgreSQL's column names).
+std::string DriverText(const SQLWCHAR* Buffer, std::size_t Capacity);
+
+// The largest text buffer, in characters, that every call taking one accepts.
+constexpr std::size_t kLargestTextBuffer = 32767;
+
+// Reads a text that one repeatable call writes into a caller's buffer:
+// Call(Buffer, Capacity, Reported) makes the ODBC call with a zeroed buffer of
+// Capacity characters, sets Reported to the length the driver reports, in
+// characters, and returns the call's result. While that length says the text
+// may have been cut, the call is made again with a larger buffer: drivers
+// behind the driver manager's conversion cut silently and report the length
+// they kept. Nothing when the call does not succeed.
+template <typename TCall>
+std::optional<std::string> ReadDriverText(TCall&& Call, std::size_t Capacity = 256) {
+  for (;;) {
+    std::vector<SQLWCHAR> buffer(Capacity, 0);
+    long long reported = 0;
+    if (!SQL_SUCCEEDED(Call(buffer.data(), Capacity, reported))) return std::nullopt;
+    if (reported + 1 < static_cast<long long>(Capacity) || Capacity >= kLargestTextBuffer) {
+      return DriverText(buffer.data(), Capacity);
+    }
+    const long long wanted = std::max(reported + 2, static_cast<long long>(Capacity) * 2);
+    Capacity =
+        static_cast<std::size_t>(std::min(wanted, static_cast<long long>(kLargestTextBuffer)));
+  }
+}
 
 // Reads column Column (1-based) of the current row as text with SQLGetData in
 // as many parts as it takes. Nothing for SQL NULL.
 std::optional<std::string> GetText(const THandle& Statement, SQLUSMALLINT Column);
+
+// While it lives, the calling thread takes its character type from UTF-8.
+// The driver manager picks the narrow encoding of an ANSI driver (SQLite3,
+// MDBTools) from it when a connection handle is allocated, and those drivers
+// take and give UTF-8, whatever the user's locale is.
+class TUtf8CharacterType {
+public:
+  TUtf8CharacterType();
+  ~TUtf8CharacterType();
+  TUtf8CharacterType(const TUtf8CharacterType&) = delete;
+  TUtf8CharacterType& operator=(const TUtf8CharacterType&) = delete;
+
+private:
+  locale_t FLocale = locale_t();
+  locale_t FPrevious = locale_t();
+};
 
 // Names of the registered ODBC drivers, in the driver manager's order.
 std::vector<std::string> RegisteredDrivers();

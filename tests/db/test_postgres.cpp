@@ -168,6 +168,7 @@ TEST_F(PostgresTest, KeyLookupThroughSpPkeysMarksTheKeyFields) {
       {"Parts", dkSqlServer, {"partcode"}, {"* PartCode", "  Label"}},  // differs in case only
       {"notes", dkSqlServer, {}, {"  body"}},
       {"customer_names", dkSqlServer, {}, {"  customer_id", "  name"}},
+      {"日本語 テーブル", dkSqlServer, {"列 一"}, {"* 列 一", "  名前"}},
       {"order_lines", dkFileDsn, {}, {"  order_no", "  line_no", "  item"}},
       {"order_lines", -1, {}, {"  order_no", "  line_no", "  item"}},
   };

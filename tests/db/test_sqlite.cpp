@@ -1,6 +1,6 @@
 // The data-access layer against a real SQLite database through the "SQLite3"
 // ODBC driver: connection and events, table list, field structure, quoting,
-// the query object with a bound parameter, and a file DSN.
+// the query object with a bound parameter, a file DSN, and Japanese names.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -295,6 +295,22 @@ TEST_F(SqliteTest, FileDsnOfKindFourConnects) {
   EXPECT_EQ(ConnectedStatusText(profile.ServerName, profile.DatabaseName), "接続完了  ");
 }
 
+TEST_F(SqliteTest, FileDsnWithQuotesInItsLinesConnects) {
+  for (const std::string description : {"the \"main\" db", "Bob's \"main\" db"}) {
+    SCOPED_TRACE(description);
+    const std::string dsn = Database / "quoted.dsn";
+    db_test::WriteBytes(dsn, "[ODBC]\r\nDRIVER=SQLite3\r\nDESCRIPTION=" + description +
+                                 "\r\nDatabase=" + Database.Path() + "\r\nNoCreat=1\r\n");
+    TADOConnection connection;
+    connection.SetConnectionString(
+        MakeConnectionProfile(dkFileDsn, "", "", "", dsn).ConnectionString);
+    connection.Open("", "");
+    std::vector<std::string> names;
+    connection.GetTableNames(names);
+    EXPECT_EQ(names.size(), 5u);
+  }
+}
+
 TEST_F(SqliteTest, FieldRowsOfARealTable) {
   Connection.Open("", "");
   TADOTable table(Connection);
@@ -318,6 +334,49 @@ TEST_F(SqliteTest, FieldRowsOfARealTable) {
   EXPECT_THROW(LookUpPrimaryKeys(query, "keep", dkSqlServer, keys), EOdbcError);
   EXPECT_FALSE(query.Active());
   EXPECT_TRUE(keys.empty());
+}
+
+// Japanese names: the driver reports column names in UTF-8 bytes and cuts a
+// long one silently; no name, value or message may carry a NUL or lose its end.
+TEST(SqliteJapaneseNames, TablesFieldsValuesAndMessagesComeBackWhole) {
+  SqliteDatabase database{"sqlite_japanese_schema.sql"};
+  TADOConnection connection;
+  connection.SetConnectionString(database.ConnectionString());
+  connection.Open("", "");
+  std::vector<std::string> names;
+  connection.GetTableNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"日本語 テーブル", "長い名前", "ビュー"}));
+
+  std::string longName;
+  for (int i = 0; i < 100; ++i) longName += "名";
+  TADOTable table(connection);
+  const std::pair<std::string, std::vector<db_test::ExpectedFieldRow>> cases[] = {
+      {"日本語 テーブル", {{"列 一", " 整数(int)", " "}, {"名前", "*文字", "10"}}},
+      {"長い名前", {{longName.c_str(), " 整数(int)", " "}}},
+      {"ビュー", {{"別名", "*文字", "10"}}},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    table.SetTableName(name);
+    table.Open();
+    for (const TField& field : table.FieldList()) {
+      EXPECT_EQ(field.FieldName.find('\0'), std::string::npos) << field.FieldName.size();
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        db_test::ExpectFieldRows(MakeFieldRows(table.FieldList(), {}), expected));
+  }
+
+  TADOQuery query(connection);
+  query.SetSQL("SELECT \"名前\" AS \"値の列\" FROM \"日本語 テーブル\" WHERE \"名前\" = ?");
+  query.SetParameters({"値 一"});
+  query.Open();
+  ASSERT_FALSE(query.Eof());
+  EXPECT_EQ(query.FieldAsString(0), "値 一");
+
+  table.SetTableName("無い表");
+  const std::string message = db_test::ErrorOf([&] { table.Open(); });
+  EXPECT_NE(message.find("no such table: 無い表"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\0'), std::string::npos) << message;
 }
 
 }  // namespace

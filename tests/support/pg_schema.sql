@@ -1,4 +1,5 @@
 -- Test database of the PostgreSQL tests (script/services loads it).
+SET client_encoding = 'UTF8';
 
 CREATE TABLE customers (
   customer_id serial PRIMARY KEY,
@@ -37,6 +38,9 @@ CREATE TABLE "Parts" (
 CREATE TABLE notes (body text);
 
 CREATE TABLE "odd ""name" (id integer);
+
+-- Japanese names, with a key.
+CREATE TABLE "日本語 テーブル" ("列 一" integer PRIMARY KEY, "名前" varchar(10));
 
 CREATE VIEW customer_names AS SELECT customer_id, name FROM customers;
 

@@ -43,7 +43,7 @@ TEST_F(ConnectPostgres, ASystemDsnConnectsAndAWrongPasswordIsAConnectionError) {
   PressConnect();
   ASSERT_TRUE(Errors().empty()) << Errors()[0];
   EXPECT_EQ(Panel(0), "接続完了  " + Env("SORVANE_PG_DSN") + "@");
-  EXPECT_EQ(Panel(1), "7テーブル");
+  EXPECT_EQ(Panel(1), "8テーブル");
   EXPECT_EQ(ShownPanel(), 2);
   EXPECT_EQ(Tables(), kPgTables);
 
@@ -156,7 +156,7 @@ TEST_F(ConnectPostgres, AServerThatGoesAwayGivesErrorsAndANewConnectWorks) {
   PressConnect();  // closes the broken link, then connects again
   EXPECT_EQ(Errors().size(), 2u);
   EXPECT_EQ(Panel(0), "接続完了  ");
-  EXPECT_EQ(Panel(1), "7テーブル");
+  EXPECT_EQ(Panel(1), "8テーブル");
   EXPECT_EQ(ShownPanel(), 2);
   ChooseTable("order_lines");
   EXPECT_EQ(Captions(), (std::vector<std::string>{"  order_no", "  line_no", "  item"}));
@@ -194,7 +194,7 @@ TEST_F(ConnectPostgres, AnErrorWhileListingTablesLeavesTheConnectionOpenAndTheLi
   Control<QCheckBox>("cbLogin")->setChecked(false);
   PressConnect();
   EXPECT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Panel(1), "7テーブル");
+  EXPECT_EQ(Panel(1), "8テーブル");
   EXPECT_EQ(Tables(), kPgTables);
 }
 

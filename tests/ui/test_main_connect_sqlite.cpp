@@ -86,6 +86,19 @@ TEST_F(ConnectSqlite, AFileDsnConnectsListsTheTablesAndShowsTheFieldsOfAChoice) 
   EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(ConnectSqlite, AFileDsnWithQuotesInADescriptionConnects) {
+  Open();
+  const std::string dsn = Database / "quoted.dsn";
+  WriteBytes(dsn, "[ODBC]\r\nDRIVER=SQLite3\r\nDESCRIPTION=the \"main\" db\r\nDatabase=" +
+                      Database.Path() + "\r\nNoCreat=1\r\n");
+  UseKind(4);
+  Type("edDSN", dsn);
+  PressConnect();
+  EXPECT_TRUE(Errors().empty()) << Errors()[0];
+  EXPECT_EQ(Panel(0), "接続完了  ");
+  EXPECT_EQ(Tables(), kTables);
+}
+
 TEST_F(ConnectSqlite, ChoosingAgainGivesFreshRowsAndANewConnectEmptiesThem) {
   Open();
   ConnectFileDsn("leftover");
