@@ -229,17 +229,79 @@ void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition&
 }
 
 // A line whose placeholders were found once, for the repetitions whose
-// values hold no "#". The steps are run on the line with a one-byte marker
-// for each value: no placeholder can match across a marker. With real values
-// a later step could match across one only where "###" and capital letters
-// stand right before it; such lines are not Usable and go step by step.
+// values hold no "#". It stands for the steps run one after the other when no
+// step can find its placeholder across a value that an earlier step put in;
+// then each step finds exactly the occurrences in the line as stored. Lines
+// where that cannot be ruled out are not Usable and go step by step.
 struct CompiledLine {
   bool Usable = false;
-  std::string Text;  // literal bytes and markers
+  std::string Text;  // literal bytes, and one marker byte for each placeholder
 };
 
 bool IsMarker(char c) {
   return c >= kField && c < kPlaceholderCount;
+}
+
+// The bytes a placeholder, or a value standing in one, can be made of.
+bool CanBeInPlaceholder(char c) {
+  return c == '#' || (c >= 'A' && c <= 'Z') || IsMarker(c);
+}
+
+// The repetition placeholders, in the order of their steps.
+constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#", "###C#"};
+constexpr int kSteps = 5;
+
+// Whether step Step could find its placeholder in Text (compiled bytes)
+// across a value put in by an earlier step, for any values without "#",
+// empty ones too. At that step the markers of earlier steps are those values
+// and the markers of its own and later steps still their placeholders. All
+// starting points are followed at once: bit j of a set means that the first
+// j bytes of the placeholder are matched. A value holds no "#", so it can
+// stand for any part of the placeholder between two "#", or for nothing.
+bool CanMatchAcrossValue(std::string_view Text, int Step) {
+  const std::string_view name = kNames[Step];
+  const uint32_t whole = 1u << name.size();
+  uint32_t plain = 0;    // matched without a value inside
+  uint32_t crossed = 0;  // matched across a value
+  auto feed = [&](char c) {
+    if (c != '#' && (c < 'A' || c > 'Z')) {
+      plain = crossed = 0;
+      return false;
+    }
+    uint32_t next = 0;  // bit j + 1 for each j where the placeholder holds c
+    for (std::size_t j = 0; j < name.size(); ++j) {
+      if (name[j] == c) next |= 2u << j;
+    }
+    plain = ((plain | 1u) << 1) & next & ~whole;
+    crossed = (crossed << 1) & next;
+    return (crossed & whole) != 0;
+  };
+  for (char c : Text) {
+    if (!IsMarker(c)) {
+      if (feed(c)) return true;
+      continue;
+    }
+    const int kind = c - kField;
+    if (kind >= Step) {
+      for (char p : kNames[kind]) {
+        if (feed(p)) return true;
+      }
+      continue;
+    }
+    // An earlier step's value: each partial match may go on from any
+    // position up to the next "#" of the placeholder.
+    uint32_t from = plain | crossed;
+    crossed = 0;
+    for (std::size_t j = 1; j < name.size(); ++j) {
+      if ((from & (1u << j)) == 0) continue;
+      for (std::size_t k = j; k < name.size(); ++k) {
+        crossed |= 1u << k;
+        if (name[k] == '#') break;
+      }
+    }
+    plain = 0;
+  }
+  return false;
 }
 
 void Compile(std::string_view Line, CompiledLine& C) {
@@ -248,14 +310,12 @@ void Compile(std::string_view Line, CompiledLine& C) {
   for (char c : Line) {
     if (IsMarker(c)) return;  // the line holds marker bytes itself
   }
-  // With no two occurrences overlapping, the steps find exactly the
-  // occurrences in the line as it stands, each step its own kind.
-  static const std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
-                                            "###C#"};
+  // Every occurrence in the line as stored, at every "###"; with no two
+  // overlapping, each is found by its own step.
   std::size_t copied = 0;
   for (std::size_t at = Line.find("###"); at != std::string_view::npos;
        at = Line.find("###", at + 1)) {
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kSteps; ++k) {
       if (Line.compare(at, kNames[k].size(), kNames[k]) != 0) continue;
       if (at < copied) return;  // overlaps the occurrence before
       C.Text.append(Line.data() + copied, at - copied);
@@ -266,12 +326,34 @@ void Compile(std::string_view Line, CompiledLine& C) {
   }
   C.Text.append(Line.data() + copied, Line.size() - copied);
 
-  const std::string& t = C.Text;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (!IsMarker(t[i])) continue;
-    std::size_t j = i;
-    while (j > 0 && ((t[j - 1] >= 'A' && t[j - 1] <= 'Z') || IsMarker(t[j - 1]))) --j;
-    if (j >= 3 && t.compare(j - 3, 3, "###") == 0) return;
+  // A match across a value lies in one run of "#", capital letters and
+  // markers; only runs with a marker and a "#" or a second marker can hold
+  // one. Ordinary lines have few such runs, and short ones.
+  const std::string_view t(C.Text);
+  for (std::size_t from = 0; from < t.size();) {
+    if (!CanBeInPlaceholder(t[from])) {
+      ++from;
+      continue;
+    }
+    std::size_t end = from;
+    int markers = 0;
+    int kinds = 0;  // bit k: the run holds placeholder k
+    bool hash = false;
+    for (; end < t.size() && CanBeInPlaceholder(t[end]); ++end) {
+      if (IsMarker(t[end])) {
+        ++markers;
+        kinds |= 1 << (t[end] - kField);
+      }
+      hash = hash || t[end] == '#';
+    }
+    if (markers > 1 || (markers == 1 && hash)) {
+      const std::string_view run = t.substr(from, end - from);
+      // Each step after the first one that put a value in.
+      for (int step = 1; step < kSteps; ++step) {
+        if ((kinds & ((1 << step) - 1)) != 0 && CanMatchAcrossValue(run, step)) return;
+      }
+    }
+    from = end;
   }
   C.Usable = true;
 }
@@ -291,6 +373,26 @@ bool HasHash(std::string_view Text) {
   return Text.find('#') != std::string_view::npos;
 }
 
+// The forms of one field or where line (without its prefix) that its
+// repetitions use. Where lines lose their first "WHERE" from the second
+// repetition on, so they have two forms.
+struct LineForms {
+  std::string LaterLine;  // set for two forms only
+  CompiledLine First;
+  CompiledLine Rest;
+};
+
+void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, LineForms& Out) {
+  if (TwoForms) {
+    Out.LaterLine.assign(Line.data(), Line.size());
+    RemoveFirstWhere(Out.LaterLine);
+  }
+  // A "#" in a value could join the text around it into a placeholder.
+  if (HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep)) return;
+  Compile(Line, Out.First);
+  if (TwoForms) Compile(Out.LaterLine, Out.Rest);
+}
+
 // The repetitions of one field or where line (without its prefix) over
 // Entries, joined by CR LF, into Out.
 void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
@@ -299,23 +401,8 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
   const std::size_t n = Entries.size();
   if (n == 0) return;
   const std::string& separator = ThePass == Pass::Field ? F.FieldSep : F.WhereSep;
-  const bool formatHasHash =
-      HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep);
-
-  // Where lines lose their first "WHERE" from the second repetition on, so
-  // they have two forms.
-  const bool twoForms = ThePass == Pass::Where && n > 1;
-  std::string laterLine;
-  if (twoForms) {
-    laterLine.assign(Line.data(), Line.size());
-    RemoveFirstWhere(laterLine);
-  }
-  CompiledLine first;
-  CompiledLine rest;
-  if (!formatHasHash) {
-    Compile(Line, first);
-    if (twoForms) Compile(laterLine, rest);
-  }
+  LineForms forms;
+  PrepareForms(F, Line, ThePass == Pass::Where && n > 1, forms);
 
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& entry = Entries[i];
@@ -340,11 +427,11 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
     }
 
     const bool later = ThePass == Pass::Where && i > 0;
-    const CompiledLine& compiled = later ? rest : first;
+    const CompiledLine& compiled = later ? forms.Rest : forms.First;
     if (compiled.Usable && !HasHash(r.Name)) {
       AppendCompiled(Out, compiled, r);
     } else {
-      AppendStepByStep(Out, later ? std::string_view(laterLine) : Line, r, S);
+      AppendStepByStep(Out, later ? std::string_view(forms.LaterLine) : Line, r, S);
     }
     if (i + 1 < n) Out += "\r\n";
   }
@@ -362,6 +449,21 @@ SeparatorOn SeparatorFor(std::string_view StoredLine, Pass ThePass) {
 }
 
 }  // namespace
+
+bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line) {
+  std::string_view rest(Line);
+  const bool fieldLine = StartsWith(rest, "##F");
+  if (fieldLine) rest.remove_prefix(3);
+  const bool whereLine = StartsWith(rest, "##W");
+  if (whereLine) {
+    rest.remove_prefix(3);
+  } else if (!fieldLine) {
+    return false;
+  }
+  LineForms forms;
+  PrepareForms(F, rest, whereLine, forms);
+  return !forms.First.Usable || (whereLine && !forms.Rest.Usable);
+}
 
 int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& Value) {
   Key.clear();

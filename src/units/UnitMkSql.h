@@ -31,6 +31,12 @@ void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText);
 
+// Whether MakeSource expands body line Line of F (as stored) step by step
+// rather than from its placeholders found once, for entries whose names hold
+// no "#". False for a plain line. Lets the tests and the benchmark see that
+// ordinary templates take the fast way.
+bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line);
+
 // Classifies a template line that starts with "#": 2 for a "##" body line,
 // 1 for a directive (Key and Value filled), -1 for a comment.
 int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& Value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +145,26 @@ const std::vector<Case>& Cases() {
                     {"'"}};
     emptyJoins.Output = {"*"};
     c.push_back(emptyJoins);
+    // Empty values between runs of "#": the runs meet and the next step
+    // finds its placeholder in them.
+    Case emptyDummy{"an empty dummy text joins two runs of # into ###Q#",
+                    {"##F#####DUMMY##Q#"},
+                    {"##''#Q#", ""}};
+    emptyDummy.Dummy = "";
+    emptyDummy.AutoQuo = false;
+    c.push_back(emptyDummy);
+    Case emptyName{
+        "an empty field name joins two runs of # into ###C#", {"##F#####FIELD##C#"}, {", ", ""}};
+    emptyName.Output = {" ", ""};
+    emptyName.AutoQuo = false;
+    c.push_back(emptyName);
+    Case emptyBackToBack{"empty values back to back, and an empty quote in a where line",
+                         {"##F#####FIELD####DUMMY##Q#", "##W#####Q##C#"},
+                         {"##''#Q#", "", "##'#C#", "AND "}};
+    emptyBackToBack.Output = {"*", " "};
+    emptyBackToBack.Dummy = "";
+    emptyBackToBack.AutoQuo = false;
+    c.push_back(emptyBackToBack);
     Case earlierStays{
         "a placeholder joined after its own step stays", {"##F###IN###Q#DEX#"}, {"###INDEX#"}};
     earlierStays.Output = {" A"};
@@ -396,36 +417,58 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
   // Pieces that join into placeholders around a value put in.
   const std::vector<std::string> joining = {"###",  "#",         "DU",    "MY#",   "Q",        "IN",
                                             "DEX#", "###FIELD#", "###Q#", "###C#", "###DUMMY#"};
+  // Runs of "#", each before a placeholder or the end of one, so that
+  // placeholders stand back to back and runs meet across empty values.
+  const std::vector<std::string> hashes = {"", "#", "##", "###"};
+  const std::vector<std::string> afterRun = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
+                                             "###C#",     "Q#",        "C#",        "DUMMY#",
+                                             "FIELD#",    "Q",         "#"};
   const std::vector<std::string> prefixes = {"", "##F", "##W", "##F##W", "##f", "#"};
   const std::vector<std::string> values = {"", "'", "#", "###", "0", "AND", ",", "Q#", "###Q#"};
+  // Values without "#", with which lines of placeholders found once are used.
+  const std::vector<std::string> plainValues = {"", "'", "0", "AND", ","};
   const std::vector<std::string> names = {
       "*NAME",  " AGE", "*",      "",   " ###DUMMY#", "*M",  " DU", "*#", " WHERE",
       "*FIELD", " ###", "x###Q#", " M", "*LD",        " MY", " Q",  "*Q", " "};
-  std::mt19937 random(20240601);
+  const std::mt19937::result_type seed = 20240601;
+  std::mt19937 random(seed);
   auto pick = [&](const std::vector<std::string>& From) {
     return From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(random)];
   };
-  for (int round = 0; round < 10000; ++round) {
+  // Mostly empty, so that runs of "#" meet across the values.
+  auto pickOften = [&](const std::vector<std::string>& From) {
+    return random() % 2 == 0 ? std::string() : pick(From);
+  };
+  for (int round = 0; round < 20000; ++round) {
     ClearCatalogue();
     TFormatRec& f = FormatTable[0];
     f.ListIndex = 0;
-    f.TextQ = pick(values);
-    f.Dummy = pick(values);
-    f.FieldSep = pick(values) + " ";
-    f.WhereSep = pick(values) + " ";
+    const int kind = static_cast<int>(random() % 3);
+    auto value = [&] { return kind == 2 ? pickOften(plainValues) : pick(values); };
+    f.TextQ = value();
+    f.Dummy = value();
+    f.FieldSep = (kind == 2 ? pick(plainValues) : pick(values)) + " ";
+    f.WhereSep = (kind == 2 ? pick(plainValues) : pick(values)) + " ";
     f.AutoQuo = random() % 2 == 0;
     f.LineCount = 1 + static_cast<int32_t>(random() % 3);
     for (int32_t k = 0; k < f.LineCount; ++k) {
       std::string line = pick(prefixes);
-      const std::vector<std::string>& from = random() % 2 == 0 ? pieces : joining;
-      for (int p = static_cast<int>(random() % 6); p >= 0; --p) line += pick(from);
+      for (int p = static_cast<int>(random() % 6); p >= 0; --p) {
+        if (kind == 2) {
+          line += pick(hashes);
+          line += pick(afterRun);
+        } else {
+          line += pick(kind == 0 ? pieces : joining);
+        }
+      }
       f.Lines[k] = line;
     }
     FormatCount = 1;
     Lines output;
     Lines where;
-    for (int e = static_cast<int>(random() % 4); e > 0; --e) output.push_back(pick(names));
-    for (int e = static_cast<int>(random() % 4); e > 0; --e) where.push_back(pick(names));
+    auto name = [&] { return kind == 2 && random() % 2 == 0 ? std::string(" ") : pick(names); };
+    for (int e = static_cast<int>(random() % 4); e > 0; --e) output.push_back(name());
+    for (int e = static_cast<int>(random() % 4); e > 0; --e) where.push_back(name());
     const std::string table = random() % 2 == 0 ? "T1" : "###DATABASE#";
     std::string source;
     MakeSource(output, where, "DB1", table, 0, source);
@@ -433,13 +476,69 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
     if (source != expected) {
       std::string lines;
       for (int32_t k = 0; k < f.LineCount; ++k) lines += "[" + f.Lines[k] + "] ";
-      FAIL() << "round " << round << ": " << lines << "\nTextQ [" << f.TextQ << "] Dummy ["
-             << f.Dummy << "] FieldSep [" << f.FieldSep << "] WhereSep [" << f.WhereSep
-             << "] AutoQuo " << f.AutoQuo << "\ngot:\n"
+      FAIL() << "seed " << seed << ", round " << round << ": " << lines << "\nTextQ [" << f.TextQ
+             << "] Dummy [" << f.Dummy << "] FieldSep [" << f.FieldSep << "] WhereSep ["
+             << f.WhereSep << "] AutoQuo " << f.AutoQuo << "\ngot:\n"
              << source << "\nexpected:\n"
              << expected;
     }
   }
+}
+
+// The placeholders of a line are found once only where no step can find its
+// placeholder across a value put in before it; ordinary lines keep that.
+TEST_F(MakeSourceTest, OnlyLinesThatCanJoinAcrossAValueGoStepByStep) {
+  TFormatRec& f = FormatTable[0];
+  f.TextQ = "'";
+  f.Dummy = "0";
+  f.FieldSep = ", ";
+  f.WhereSep = "AND ";
+  const struct {
+    const char* Line;
+    bool StepByStep;
+  } lines[] = {
+      {"INSERT ###FIELD# ###TABLE#", false},
+      {"##F    ###FIELD# = ###DUMMY#", false},
+      {"##F    \"###FIELD####C#\"", false},
+      {"##WWHERE ###C####FIELD# = :###FIELD#", false},
+      {"##W###Q####FIELD####Q#", false},
+      {"##F###IN###Q#DEX#", false},  // joined only after the INDEX step
+      {"##F#####DUMMY##Q#", true},
+      {"##F#####FIELD##C#", true},
+      {"##F#####FIELD####DUMMY##Q#", true},
+      {"##W#####Q##C#", true},
+      {"##F###DU###FIELD#MY#", true},
+      {"##F###Q###FIELD##", true},
+      {"##W#####DUMMY#WHERE#Q#", true},  // joins once WHERE is removed
+      {"##F#####DUMMY#WHERE#Q#", false},
+  };
+  for (const auto& row : lines) {
+    SCOPED_TRACE(row.Line);
+    EXPECT_EQ(ExpandsStepByStep(f, row.Line), row.StepByStep);
+  }
+  // A "#" in a value of the format: every field and where line.
+  f.Dummy = "#";
+  EXPECT_TRUE(ExpandsStepByStep(f, "##F    ###FIELD#"));
+  EXPECT_FALSE(ExpandsStepByStep(f, "INSERT ###FIELD#"));
+}
+
+// Every field and where line of the shipped formats takes the fast way.
+TEST_F(MakeSourceTest, ShippedFormatsExpandFromPlaceholdersFoundOnce) {
+  const char* dir = std::getenv("SORVANE_SOURCE_DIR");
+  ASSERT_NE(dir, nullptr) << "SORVANE_SOURCE_DIR is not set";
+  const template_test::LoadResult loaded = template_test::Load(std::string(dir) + "/format/");
+  ASSERT_TRUE(loaded.Messages.empty());
+  ASSERT_GT(FormatCount, 0);
+  int repeated = 0;
+  for (int32_t p = 0; p < FormatCount; ++p) {
+    const TFormatRec& f = FormatTable[p];
+    for (int32_t k = 0; k < f.LineCount; ++k) {
+      const std::string& line = f.Lines[k];
+      if (line.rfind("##F", 0) == 0 || line.rfind("##W", 0) == 0) ++repeated;
+      EXPECT_FALSE(ExpandsStepByStep(f, line)) << f.Title << ": " << line;
+    }
+  }
+  EXPECT_GT(repeated, 20);
 }
 
 }  // namespace
