@@ -224,6 +224,9 @@ void TFormMain::GenerationRun() {
   outputFields.clear();
   whereFields.clear();
 
+  // The text grew by appending; a tab keeps it at its own size, not with the
+  // spare capacity of the last doubling.
+  result.shrink_to_fit();
   Pages[PageIndex] = std::move(result);
   SelectResultTab(PageIndex);
   ShowResultText(Pages[PageIndex]);
