@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ADODataSet.h"
 #include "DatabaseError.h"
@@ -60,6 +63,126 @@ std::string QueryIdentifierQuote(const THandle& Connection) {
   return text == " " ? std::string() : text;
 }
 
+struct TOdbcPair {
+  std::string Key;
+  std::string Value;
+};
+
+// Whether A and B are the same text when ASCII letter case is ignored, as the
+// driver manager compares keys and names.
+bool SameAsciiText(const std::string& A, const std::string& B) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
+                                            [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+// The pairs of an ODBC connection string: split at ";", a value in braces
+// runs to its closing brace ("}}" inside stands for "}") and loses them.
+std::vector<TOdbcPair> OdbcPairs(const std::string& Odbc) {
+  std::vector<TOdbcPair> pairs;
+  std::size_t i = 0;
+  while (i < Odbc.size()) {
+    const std::size_t equals = Odbc.find_first_of("=;", i);
+    if (equals == std::string::npos || Odbc[equals] == ';') {
+      i = equals == std::string::npos ? Odbc.size() : equals + 1;
+      continue;
+    }
+    TOdbcPair pair{Odbc.substr(i, equals - i), std::string()};
+    pair.Key.erase(0, pair.Key.find_first_not_of(' '));
+    pair.Key.erase(pair.Key.find_last_not_of(' ') + 1);
+    i = equals + 1;
+    if (i < Odbc.size() && Odbc[i] == '{') {
+      for (++i; i < Odbc.size(); ++i) {
+        if (Odbc[i] == '}' && !(i + 1 < Odbc.size() && Odbc[i + 1] == '}')) break;
+        if (Odbc[i] == '}') ++i;
+        pair.Value += Odbc[i];
+      }
+      i = Odbc.find(';', i);
+    } else {
+      const std::size_t end = Odbc.find(';', i);
+      pair.Value = Odbc.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end;
+    }
+    i = i == std::string::npos ? Odbc.size() : i + 1;
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+// The driver that the driver manager registered for the data source Dsn;
+// empty when there is no such data source.
+std::string DriverOfDataSource(const THandle& Environment, const std::string& Dsn) {
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    SQLCHAR name[512] = {};
+    SQLCHAR driver[512] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT driverLength = 0;
+    if (!platform::odbc::Succeeded(SQLDataSources(Environment.Get(), direction, name, sizeof name,
+                                                  &nameLength, driver, sizeof driver,
+                                                  &driverLength))) {
+      return std::string();
+    }
+    if (SameAsciiText(reinterpret_cast<const char*>(name), Dsn)) {
+      return reinterpret_cast<const char*>(driver);
+    }
+    direction = SQL_FETCH_NEXT;
+  }
+}
+
+// The library file that the driver manager loads for Driver, a registered
+// driver name or a library path.
+std::string LibraryOfDriver(const THandle& Environment, const std::string& Driver) {
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    SQLCHAR name[512] = {};
+    SQLCHAR attributes[4096] = {};  // "key=value" texts, each ended by a zero
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    if (!platform::odbc::Succeeded(SQLDrivers(Environment.Get(), direction, name, sizeof name,
+                                              &nameLength, attributes, sizeof attributes - 1,
+                                              &attributesLength))) {
+      return Driver;
+    }
+    if (SameAsciiText(reinterpret_cast<const char*>(name), Driver)) {
+      for (const char* entry = reinterpret_cast<const char*>(attributes); *entry != '\0';
+           entry += std::strlen(entry) + 1) {
+        if (std::strncmp(entry, "Driver=", 7) == 0) return entry + 7;
+      }
+      return std::string();
+    }
+    direction = SQL_FETCH_NEXT;
+  }
+}
+
+// Odbc with the login timeout also given as a keyword to the drivers that
+// ignore SQL_ATTR_LOGIN_TIMEOUT. The MariaDB driver keeps the attribute but
+// never uses it: without its own CONN_TIMEOUT it waits for ever on a server
+// that takes the connection and never answers. The driver is the one of the
+// first DSN or DRIVER pair, as the driver manager picks it.
+std::string WithLoginTimeoutKeyword(const THandle& Environment, const std::string& Odbc) {
+  const std::vector<TOdbcPair> pairs = OdbcPairs(Odbc);
+  std::string driver;
+  for (const TOdbcPair& pair : pairs) {
+    if (SameAsciiText(pair.Key, "DRIVER")) {
+      driver = pair.Value;
+      break;
+    }
+    if (SameAsciiText(pair.Key, "DSN")) {
+      driver = DriverOfDataSource(Environment, pair.Value);
+      break;
+    }
+  }
+  if (driver.empty()) return Odbc;
+  const std::string library = LibraryOfDriver(Environment, driver);
+  const std::string file = library.substr(library.find_last_of('/') + 1);
+  if (file.compare(0, 9, "libmaodbc") != 0) return Odbc;
+  for (const TOdbcPair& pair : pairs) {
+    if (SameAsciiText(pair.Key, "CONN_TIMEOUT")) return Odbc;  // the user's own
+  }
+  return Odbc + (Odbc.back() == ';' ? "" : ";") + "CONN_TIMEOUT=" + std::to_string(kLoginTimeout);
+}
+
 // A connected, read-only connection handle for the ODBC connection string
 // Odbc. The driver manager's conversions for ANSI drivers are fixed to UTF-8
 // while the handle is made.
@@ -73,7 +196,7 @@ THandle Connect(const THandle& Environment, const std::string& Odbc,
   Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_ACCESS_MODE,
                            reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
         connection, "SQLSetConnectAttr");
-  TWideText in(Odbc);
+  TWideText in(WithLoginTimeoutKeyword(Environment, Odbc));
   // No buffer for the completed string: it would hold the password, and the
   // driver manager reads past the end of its copy for ANSI drivers (MDBTools).
   SQLSMALLINT outLength = 0;
