@@ -1,9 +1,11 @@
 // The program's main block: start the application, create the main window
 // (its FormCreate runs) and the hidden version dialog, and run the message
-// loop until the main window closes. Leaving main destroys both windows; the
-// main window's FormDestroy writes the settings file.
+// loop until the main window closes (SIGTERM, SIGINT and SIGHUP close it
+// too). Leaving main destroys both windows; the main window's FormDestroy
+// writes the settings file.
 #include "Application.h"
 #include "Dialogs.h"
+#include "TerminationSignals.h"
 #include "UnitMain.h"
 #include "UnitVer.h"
 
@@ -11,6 +13,7 @@ int main(int argc, char* argv[]) {
   TApplication Application(argc, argv);
   TApplication::setApplicationName(QStringLiteral("Sorvane"));
   dialogs::InstallCoreMessageHook();
+  const TerminationSignals Termination;
 
   TFormMain FormMain;
   TFormVer FormVerDialog;

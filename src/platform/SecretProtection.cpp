@@ -1,14 +1,14 @@
 #include "SecretProtection.h"
 
+#include "ProgramFolders.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -57,40 +57,6 @@ bool SodiumReady() {
   return ready;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return std::string();
-}
-
-// Makes every missing folder of Path with mode 0700, leaving existing ones alone.
-bool MakeFolders(const std::string& Path) {
-  struct stat info {};
-  if (::stat(Path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-  std::size_t slash = Path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(Path.substr(0, slash))) {
-    return false;
-  }
-  if (::mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The key folder, made when missing, and open to its owner only.
-bool PrepareKeyFolder(const std::string& Folder) {
-  if (!MakeFolders(Folder)) return false;
-  struct stat info {};
-  if (::lstat(Folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  if ((info.st_mode & 07777) != 0700 && ::chmod(Folder.c_str(), 0700) != 0) return false;
-  return true;
-}
-
 bool ReadKeyFile(const std::string& Path, SecretKey& Key, bool& Missing) {
   FileDescriptor fd(::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   Missing = fd.Get() < 0 && errno == ENOENT;
@@ -114,7 +80,7 @@ bool ReadKeyFile(const std::string& Path, SecretKey& Key, bool& Missing) {
 // linked under its name, so that no one ever reads a partial key and a key made
 // at the same moment by another process wins over ours.
 bool CreateKeyFile(const std::string& Folder, const std::string& Path, SecretKey& Key) {
-  if (!PrepareKeyFolder(Folder)) return false;
+  if (!MakePrivateFolder(Folder)) return false;
   std::string tempName = Folder + "/." + kKeyFileName + ".XXXXXX";
   std::vector<char> temp(tempName.begin(), tempName.end());
   temp.push_back('\0');
@@ -150,12 +116,7 @@ bool LoadKey(bool Create, SecretKey& Key) {
 }  // namespace
 
 std::string SecretKeyFolder() {
-  // Relative values of XDG_CONFIG_HOME are ignored, as the XDG rules ask.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/sorvane";
-  std::string home = HomeFolder();
-  if (home.empty()) return std::string();
-  return home + "/.config/sorvane";
+  return UserConfigFolder(UserEnvironment::FromProcess());
 }
 
 bool IsProtectedSecret(const std::string& Text) {

@@ -13,7 +13,8 @@ namespace platform {
 
 extern const char kProtectedMarker[];
 
-// The folder that holds the user's key file.
+// The folder that holds the user's key file: UserConfigFolder of the
+// process's environment, where an installed program keeps its settings too.
 std::string SecretKeyFolder();
 
 // True when Text has the form of a protected text (it begins with the marker).

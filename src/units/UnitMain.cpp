@@ -30,23 +30,6 @@ std::unique_ptr<TIni_Main> Ini_Main;
 
 constexpr int PanelRole = Qt::UserRole;  // a tree node's picture index = its panel number
 
-// The folder part of Path, without its last "/" (empty when there is none).
-std::string FolderOf(const std::string& Path) {
-  const std::size_t slash = Path.rfind('/');
-  return slash == std::string::npos ? std::string() : Path.substr(0, slash);
-}
-
-// Path with the extension of its file name replaced by Extension, or with
-// Extension appended when the name has none.
-std::string ChangeFileExt(const std::string& Path, const std::string& Extension) {
-  const std::size_t slash = Path.rfind('/');
-  const std::size_t dot = Path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return Path + Extension;
-  }
-  return Path.substr(0, dot) + Extension;
-}
-
 // The available areas of the session's screens, the primary screen's first.
 std::vector<platform::ScreenRect> AvailableScreenAreas() {
   std::vector<platform::ScreenRect> areas;
@@ -137,8 +120,9 @@ void TFormMain::SetUpControls() {
                   std::max(label->height(), needed.height()));
   }
   // The kind list widens the same way, so that the long ODBC entries can be
-  // read in the closed box too.
-  ui->cbSelDB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // read in the closed box too. Its size hint measures every entry as it is;
+  // a box set to adjust to its contents would also be resized by Qt, from a
+  // timer, to the hint's height.
   ui->cbSelDB->resize(std::max(ui->cbSelDB->width(), ui->cbSelDB->sizeHint().width()),
                       ui->cbSelDB->height());
   // Result tabs keep the width of their caption instead of sharing the row.
@@ -160,6 +144,7 @@ void TFormMain::SetUpControls() {
   connect(ui->cbOutList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
     pmFormat->popup(ui->cbOutList->viewport()->mapToGlobal(At));
   });
+  SetUpFormatCommands();
 
   ui->stbInfo->addWidget(ui->stbInfoPanel0);
   ui->stbInfo->addWidget(ui->stbInfoPanel1);
@@ -193,6 +178,7 @@ void TFormMain::ConnectHandlers() {
   Connect(ui->imgSub1, &TPictureLabel::Click, this, &TFormMain::imgSub1Click);
   ConnectDatabaseHandlers();
   ConnectGenerationHandlers();
+  ConnectFormatHandlers();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* Event) {
@@ -216,12 +202,13 @@ void TFormMain::FormCreate() {
   while (ui->tcPage->count() > 0) ui->tcPage->removeTab(0);
   PageIndex = 0;
 
-  std::string folder = FolderOf(FExePath);
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  LoadFormats(folder + "format/");
+  // Beside the executable, or in the user's folders for an installed program.
+  FFolders = platform::PrepareProgramFolders(FExePath, platform::UserEnvironment::FromProcess());
+  if (!FFolders.Problem.empty()) dialogs::ShowMessage(Q(FFolders.Problem));
+  LoadFormats(FFolders.FormatFolder);
 
   Ini_Main = std::make_unique<TIni_Main>();
-  Ini_Main->SetIniFileName(ChangeFileExt(FExePath, ".ini"));
+  Ini_Main->SetIniFileName(FFolders.SettingsFile);
   Ini_Main->SetAutoSave(true);
   Ini_Main->Load();
 

@@ -13,6 +13,7 @@
 #include "ADOConnection.h"
 #include "ADOQuery.h"
 #include "ADOTable.h"
+#include "ProgramFolders.h"
 
 class QFileDialog;
 class QMenu;
@@ -28,8 +29,9 @@ class TFormMain : public QMainWindow {
   Q_OBJECT
 public:
   // ExePath is the executable's full path: the format folder and the settings
-  // file lie beside it. Empty means the running program's own path. FormCreate
-  // runs as part of the construction.
+  // file lie beside it, or in the user's folders when no format folder does
+  // (platform::ProgramFolders). Empty means the running program's own path.
+  // FormCreate runs as part of the construction.
   explicit TFormMain(const std::string& ExePath = {}, QWidget* Parent = nullptr);
   ~TFormMain() override;  // runs FormDestroy
 
@@ -94,6 +96,19 @@ private:
   TADOQuery ADOQuery1{ADOConnection1};
   bool FConnecting = false;  // the connect command is running
   // --- end of database panel and table panel ---
+
+  // --- Format folder commands (UnitMainFormats.cpp) ---
+  void SetUpFormatCommands();
+  void ConnectFormatHandlers();
+  // Reloads the format list from the format folder, as at start; entries keep
+  // their ticks by title. During a generation run it waits for the run's end.
+  void miFormatReloadClick();
+  // Opens the format folder in the desktop's file manager.
+  void miFormatFolderClick();
+  void ReloadFormats();
+  platform::ProgramFolders FFolders;  // decided by FormCreate
+  bool FReloadQueued = false;         // a reload waits for the generation run
+  // --- end of format folder commands ---
 
   // --- Field flags and the generation run (UnitMainGenerate.cpp) ---
   void ConnectGenerationHandlers();

@@ -5,6 +5,7 @@
 #include "ConnectionProfile.h"
 #include "Dialogs.h"
 #include "FieldCatalogue.h"
+#include "GenerationJob.h"
 #include "LoginDialog.h"
 #include "StringConvert.h"
 #include "ui_UnitMain.h"
@@ -47,17 +48,14 @@ void TFormMain::btOpenClick() {
   if (ADOConnection1.Connected()) ADOConnection1.Close();
   ServerName.clear();
   DatabaseName.clear();
-  if (ui->rbSw1->isChecked()) {
-    // Kind 4 reads its DSN file here; an error ends the command before any opening.
-    const TConnectionProfile profile = MakeConnectionProfile(
-        ui->cbSelDB->currentIndex(), S(ui->edServer->text()), S(ui->edDatabase->text()),
-        S(ui->edFileName->text()), S(ui->edDSN->text()));
-    ServerName = profile.ServerName;
-    DatabaseName = profile.DatabaseName;
-    ADOConnection1.SetConnectionString(profile.ConnectionString);
-  } else {
-    ADOConnection1.SetConnectionString(S(ui->edConnect->text()));
-  }
+  // Kind 4 reads its DSN file here; an error ends the command before any opening.
+  const TConnectionProfile profile =
+      MakeConnection({ui->rbSw1->isChecked(), ui->cbSelDB->currentIndex(), S(ui->edServer->text()),
+                      S(ui->edDatabase->text()), S(ui->edFileName->text()), S(ui->edDSN->text()),
+                      S(ui->edConnect->text())});
+  ServerName = profile.ServerName;
+  DatabaseName = profile.DatabaseName;
+  ADOConnection1.SetConnectionString(profile.ConnectionString);
   ADOConnection1.SetLoginPrompt(ui->cbLogin->isChecked());
 
   try {

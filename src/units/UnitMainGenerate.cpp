@@ -1,5 +1,6 @@
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
+#include "GenerationJob.h"
 #include "StringConvert.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
@@ -70,25 +71,9 @@ private:
   std::function<void(const QKeyEvent&)> FOnKey;
 };
 
-// The text of Text from code point From on.
-QString FromCodePoint(const QString& Text, int From) {
-  int unit = 0;
-  for (int point = 0; point < From && unit < Text.size(); ++point) {
-    unit += Text.at(unit).isHighSurrogate() && unit + 1 < Text.size() ? 2 : 1;
-  }
-  return Text.mid(unit);
-}
-
-// The first code point of Text, or a blank when Text is empty.
-QString FirstCodePoint(const QString& Text) {
-  if (Text.isEmpty()) return QStringLiteral(" ");
-  return Text.left(Text.size() - FromCodePoint(Text, 1).size());
-}
-
-// A field row's entry: its quote marker (the type label's first character)
-// and its field name (the caption without the two-character key mark).
+// A field row's entry: its quote marker and its field name.
 std::string FieldEntry(const QTreeWidgetItem& Row) {
-  return S(FirstCodePoint(Row.text(TypeLabelColumn)) + FromCodePoint(Row.text(CaptionColumn), 2));
+  return ::FieldEntry(S(Row.text(CaptionColumn)), S(Row.text(TypeLabelColumn)));
 }
 
 void ToggleFlag(QTreeWidgetItem& Row, int Column) {
@@ -178,14 +163,18 @@ void TFormMain::btSrcMakeClick() {
     ++FQueuedRuns;
     return;
   }
-  // Both go back to their idle values (off, none) also when a run fails.
-  const QScopedValueRollback<bool> generating(FGenerating, true);
-  const QScopedValueRollback<int> queued(FQueuedRuns);
-  GenerationRun();
-  while (FQueuedRuns > 0) {
-    --FQueuedRuns;
+  {
+    // Both go back to their idle values (off, none) also when a run fails.
+    const QScopedValueRollback<bool> generating(FGenerating, true);
+    const QScopedValueRollback<int> queued(FQueuedRuns);
     GenerationRun();
+    while (FQueuedRuns > 0) {
+      --FQueuedRuns;
+      GenerationRun();
+    }
   }
+  // A reload of the formats asked for during the runs.
+  if (FReloadQueued) miFormatReloadClick();
 }
 
 void TFormMain::GenerationRun() {
@@ -208,19 +197,18 @@ void TFormMain::GenerationRun() {
     PageIndex = ui->tcPage->addTab(caption);
   }
 
-  std::string result;
   const int entries = ui->cbOutList->count();
   ui->pbInc->setRange(0, entries);
-  for (int i = 0; i < entries; ++i) {
-    const QListWidgetItem* entry = ui->cbOutList->item(i);
-    if (entry != nullptr && entry->checkState() == Qt::Checked) {
-      std::string source;
-      MakeSource(outputFields, whereFields, DatabaseName, TableName, i, source);
-      result += source;
-    }
-    ui->pbInc->setValue(i + 1);
-    QCoreApplication::processEvents();
-  }
+  std::string result = MakeRunText(
+      outputFields, whereFields, DatabaseName, TableName, entries,
+      [this](int Entry) {
+        const QListWidgetItem* entry = ui->cbOutList->item(Entry);
+        return entry != nullptr && entry->checkState() == Qt::Checked;
+      },
+      [this](int Entry) {
+        ui->pbInc->setValue(Entry + 1);
+        QCoreApplication::processEvents();
+      });
   outputFields.clear();
   whereFields.clear();
 

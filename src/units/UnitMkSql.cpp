@@ -496,7 +496,8 @@ void LoadFormatTable(const std::string& FolderPath,
   } emptyUnused{FormatCount};
 
   std::vector<std::string> names;
-  ListFiles(FolderPath + "*.txt", &names);
+  // An empty path names no folder (not the working folder).
+  if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &names);
   FormatCount = 0;
   if (names.empty()) return;
   platform::SortNames(names);

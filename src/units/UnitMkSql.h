@@ -42,11 +42,11 @@ bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line);
 int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& Value);
 
 // Loads every "*.txt" of FolderPath (ending in "/") into FormatTable, in
-// sorted name order. AddEntry appends a check-list entry and returns its
-// position; ShowMessage shows a message box (more than 256 templates; a
-// template with more than 1024 body lines, of which the first 1024 are
-// kept). A template that cannot be opened or read throws
-// platform::FileReadError (a std::system_error naming the file and the
+// sorted name order; an empty FolderPath loads nothing. AddEntry appends a
+// check-list entry and returns its position; ShowMessage shows a message box
+// (more than 256 templates; a template with more than 1024 body lines, of
+// which the first 1024 are kept). A template that cannot be opened or read
+// throws platform::FileReadError (a std::system_error naming the file and the
 // system's reason) after the formats before it were registered.
 void LoadFormatTable(const std::string& FolderPath,
                      const std::function<int32_t(const std::string& Title)>& AddEntry,

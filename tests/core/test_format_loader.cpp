@@ -227,6 +227,19 @@ TEST_F(FormatLoaderTest, MissingOrEmptyFolderGivesEmptyCatalogue) {
   }
 }
 
+TEST_F(FormatLoaderTest, AnEmptyPathNamesNoFolderNotTheWorkingFolder) {
+  TempFolder folder;
+  WriteBytes(folder / "a.txt", "A");
+  ASSERT_EQ(Load(folder.Slash()).Entries.size(), 1u);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  const template_test::LoadResult result = Load("");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(FormatCount, 0);
+  EXPECT_TRUE(result.Entries.empty());
+  EXPECT_EQ(FormatTable[0].Title, "") << "the earlier load's record is emptied";
+}
+
 TEST_F(FormatLoaderTest, OrderIsFileNamesAsTextIgnoringCase) {
   TempFolder folder;
   // Titles run the other way round, so only the file names can give the order.

@@ -280,6 +280,17 @@ TEST_F(MainWindowFrame, ControlsStandWhereTheLayoutPutsThem) {
   }
 }
 
+// Qt resizes a box that adjusts to its contents from a timer, 20 ms after its
+// entries are set; the kind list keeps the size it opened with however long
+// the window stays open.
+TEST_F(MainWindowFrame, TheKindListKeepsItsSizeWhileTheWindowStaysOpen) {
+  QComboBox* kinds = Find<QComboBox>(*Window, "cbSelDB");
+  const QRect opened = kinds->geometry();
+  QTest::qWait(100);
+  EXPECT_EQ(kinds->geometry(), opened);
+  EXPECT_EQ(kinds->height(), 20);
+}
+
 TEST_F(MainWindowFrame, TheKindListHoldsTheSixKinds) {
   QComboBox* kinds = Find<QComboBox>(*Window, "cbSelDB");
   EXPECT_FALSE(kinds->isEditable());
@@ -374,7 +385,7 @@ TEST_F(MainWindowFrame, TheFormatListsMenuTicksAllOrNone) {
   EXPECT_TRUE(menu->isVisible());
   QStringList items;
   for (QAction* action : menu->actions()) items << action->text();
-  EXPECT_EQ(items, QStringList({"全選択", "全解除"}));
+  EXPECT_EQ(items, QStringList({"全選択", "全解除", "", "再読込", "フォルダを開く"}));
   EXPECT_EQ(menu->actions().value(0)->objectName(), "miFormatChkOn");
   EXPECT_EQ(menu->actions().value(1)->objectName(), "miFormatChkOff");
   menu->hide();

@@ -1,8 +1,9 @@
-// Draws the program's pictures (window icon, tool button, tree and header
-// pictures) into PNG files. The PNGs are committed; run this only to change
-// them:
+// Draws the program's pictures (window and desktop icon, tool button, tree
+// and header pictures) into PNG files, and the desktop icon into an SVG file
+// too. The files are committed; run this only to change them:
 //   g++ -std=c++17 -fPIC draw_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_images src/platform/qt/images
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -189,6 +190,48 @@ void AppIcon(QPainter& p) {
   p.restore();
 }
 
+// AppIcon again, as SVG on the same 24 x 24 grid, for the scalable icon of the
+// desktop's icon theme. Qt's pens have square caps and bevel joins.
+const char* const AppIconSvg = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 24 24">
+  <defs>
+    <linearGradient id="body" gradientUnits="userSpaceOnUse" x1="4" y1="0" x2="20" y2="0">
+      <stop offset="0" stop-color="#5a8cd2"/>
+      <stop offset="0.45" stop-color="#aacdf5"/>
+      <stop offset="1" stop-color="#3c69af"/>
+    </linearGradient>
+  </defs>
+  <g transform="translate(-2 1) scale(0.8)" stroke="#284678" stroke-width="1"
+     stroke-linecap="square" stroke-linejoin="bevel">
+    <path d="M4 5 L4 19 A8 3 0 0 0 20 19 L20 5 Z" fill="url(#body)"/>
+    <ellipse cx="12" cy="5" rx="8" ry="3" fill="#c8e1fa"/>
+    <path d="M4 11 A8 3 0 0 0 20 11 M4 15 A8 3 0 0 0 20 15" fill="none"/>
+  </g>
+  <g transform="translate(8 6) scale(0.7)" stroke-linecap="square" stroke-linejoin="bevel">
+    <g stroke="#5a6478" stroke-width="1">
+      <path d="M5.5 2.5 L15 2.5 L19.5 7 L19.5 21.5 L5.5 21.5 Z" fill="#ffffff"/>
+      <path d="M15 2.5 L15 7 L19.5 7 Z" fill="#dce1eb"/>
+    </g>
+    <g stroke-width="1.3" fill="none">
+      <path d="M7.5 7.5 L14.5 7.5" stroke="#a028a0"/>
+      <path d="M9.5 10.3 L18.5 10.3" stroke="#286ec8"/>
+      <path d="M9.5 13.1 L15.5 13.1" stroke="#1e8c46"/>
+      <path d="M9.5 15.9 L17.5 15.9" stroke="#286ec8"/>
+      <path d="M7.5 18.7 L12.5 18.7" stroke="#c85a1e"/>
+    </g>
+  </g>
+</svg>
+)svg";
+
+bool SaveText(const char* Text, const QString& Path) {
+  QFile file(Path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(Text) != static_cast<qint64>(qstrlen(Text))) {
+    std::cerr << "cannot write " << Path.toStdString() << '\n';
+    return false;
+  }
+  return true;
+}
+
 bool Save(const QImage& Image, const QString& Path) {
   if (!Image.save(Path, "PNG")) {
     std::cerr << "cannot write " << Path.toStdString() << '\n';
@@ -217,8 +260,11 @@ int main(int argc, char* argv[]) {
     ok = Save(WithHalo(image), dir + "header" + panel.Name + ".png") && ok;
   }
   ok = Save(Render(20, Exit), dir + "exit.png") && ok;
-  ok = Save(Render(16, AppIcon), dir + "sorvane16.png") && ok;
-  ok = Save(Render(32, AppIcon), dir + "sorvane32.png") && ok;
-  ok = Save(Render(48, AppIcon), dir + "sorvane48.png") && ok;
+  // 16, 32 and 48 are the window icon; every size is installed as the
+  // program's icon in the desktop's icon theme.
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    ok = Save(Render(size, AppIcon), dir + "sorvane" + QString::number(size) + ".png") && ok;
+  }
+  ok = SaveText(AppIconSvg, dir + "sorvane.svg") && ok;
   return ok ? 0 : 1;
 }

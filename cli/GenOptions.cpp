@@ -1,0 +1,173 @@
+#include "GenOptions.h"
+
+#include <map>
+
+namespace gen {
+
+const char kUsage[] =
+    "Usage: sorvane-gen [OPTIONS] formats\n"
+    "       sorvane-gen [OPTIONS] tables\n"
+    "       sorvane-gen [OPTIONS] fields TABLE\n"
+    "       sorvane-gen [OPTIONS] generate TABLE...|--all\n"
+    "\n"
+    "Commands:\n"
+    "  formats              the format list: position, file name, title (tab-separated)\n"
+    "  tables               the tables and views of the connection, one a line\n"
+    "  fields TABLE         the field rows: caption with key mark, type label, size\n"
+    "  generate TABLE...    the text of the chosen formats for each table\n"
+    "\n"
+    "Connection (default: the one of the settings file):\n"
+    "  --settings FILE      the settings file of the window (default: the window's own)\n"
+    "  --kind N             a database kind of the database panel (0 to 5), with\n"
+    "  --server NAME  --database NAME  --file PATH  --dsn PATH\n"
+    "  --connect STRING     a connection string (the direct mode)\n"
+    "  --user NAME          the user name\n"
+    "  --password-env VAR   the password is the value of the environment variable VAR\n"
+    "  --password-stdin     the password is the first line of standard input\n"
+    "\n"
+    "Generation:\n"
+    "  --formats-dir DIR    the folder of the format templates (default: the window's)\n"
+    "  --format NAME        a format by title, file name or position (from 1); repeatable;\n"
+    "                       default: the formats ticked in the settings file\n"
+    "  --where FIELD        a where field; repeatable\n"
+    "  --where-keys         the primary-key fields of the table are the where fields\n"
+    "  --skip FIELD         leave a field out of the output fields; repeatable\n"
+    "  --all                every table of 'tables'\n"
+    "  --output DIR         write DIR/<table>.txt for each table instead of standard output\n"
+    "  --lf                 LF line ends instead of CR LF\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "\n"
+    "Exit status: 0 done, 1 wrong usage, 2 connection or database error,\n"
+    "3 template or file error.\n";
+
+namespace {
+
+enum class Kind { Flag, Value };
+
+const std::map<std::string, Kind>& KnownOptions() {
+  static const std::map<std::string, Kind> known = {
+      {"settings", Kind::Value},     {"kind", Kind::Value},
+      {"server", Kind::Value},       {"database", Kind::Value},
+      {"file", Kind::Value},         {"dsn", Kind::Value},
+      {"connect", Kind::Value},      {"user", Kind::Value},
+      {"password-env", Kind::Value}, {"password-stdin", Kind::Flag},
+      {"formats-dir", Kind::Value},  {"format", Kind::Value},
+      {"where", Kind::Value},        {"where-keys", Kind::Flag},
+      {"skip", Kind::Value},         {"all", Kind::Flag},
+      {"output", Kind::Value},       {"lf", Kind::Flag},
+      {"help", Kind::Flag},          {"version", Kind::Flag},
+      {"password", Kind::Value},
+  };
+  return known;
+}
+
+int KindNumber(const std::string& Text) {
+  if (Text.size() == 1 && Text[0] >= '0' && Text[0] <= '5') return Text[0] - '0';
+  throw UsageError("--kind takes a database kind from 0 to 5, not \"" + Text + "\"");
+}
+
+void Apply(Options& O, const std::string& Name, const std::string& Value) {
+  if (Name == "password") {
+    throw UsageError(
+        "a password is never given as an argument: use --password-env VAR or --password-stdin");
+  }
+  const auto once = [&Name](std::optional<std::string>& Slot, const std::string& Text) {
+    if (Slot) throw UsageError("--" + Name + " is given twice");
+    Slot = Text;
+  };
+  if (Name == "settings") return once(O.SettingsFile, Value);
+  if (Name == "kind") {
+    if (O.Kind) throw UsageError("--kind is given twice");
+    O.Kind = KindNumber(Value);
+    return;
+  }
+  if (Name == "server") return once(O.Server, Value);
+  if (Name == "database") return once(O.Database, Value);
+  if (Name == "file") return once(O.File, Value);
+  if (Name == "dsn") return once(O.Dsn, Value);
+  if (Name == "connect") return once(O.Connect, Value);
+  if (Name == "user") return once(O.User, Value);
+  if (Name == "password-env") return once(O.PasswordEnv, Value);
+  if (Name == "formats-dir") return once(O.FormatsDir, Value);
+  if (Name == "output") return once(O.OutputDir, Value);
+  if (Name == "format") return O.Formats.push_back(Value);
+  if (Name == "where") return O.Where.push_back(Value);
+  if (Name == "skip") return O.Skip.push_back(Value);
+  if (Name == "password-stdin") O.PasswordStdin = true;
+  if (Name == "where-keys") O.WhereKeys = true;
+  if (Name == "all") O.All = true;
+  if (Name == "lf") O.Lf = true;
+  if (Name == "help") O.Help = true;
+  if (Name == "version") O.Version = true;
+}
+
+void Check(const Options& O) {
+  if (O.Help || O.Version) return;
+  if (O.Command.empty()) throw UsageError("no command given");
+  const std::string& c = O.Command;
+  if (c != "formats" && c != "tables" && c != "fields" && c != "generate") {
+    throw UsageError("unknown command \"" + c + "\"");
+  }
+  if ((c == "formats" || c == "tables") && !O.Names.empty()) {
+    throw UsageError(c + " takes no table");
+  }
+  if (c == "fields" && O.Names.size() != 1) throw UsageError("fields takes one TABLE");
+  if (c == "generate") {
+    if (O.All && !O.Names.empty()) throw UsageError("generate takes --all or tables, not both");
+    if (!O.All && O.Names.empty()) throw UsageError("generate needs a TABLE or --all");
+  }
+  if (O.PasswordEnv && O.PasswordStdin) {
+    throw UsageError("--password-env and --password-stdin exclude each other");
+  }
+  if (!O.Kind && (O.Server || O.Database || O.File || O.Dsn)) {
+    throw UsageError("--server, --database, --file and --dsn need --kind");
+  }
+  if (O.Connect && (O.Server || O.Database || O.File || O.Dsn)) {
+    throw UsageError("--connect excludes --server, --database, --file and --dsn");
+  }
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& Args) {
+  Options O;
+  std::vector<std::string> words;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      words.push_back(arg);
+      continue;
+    }
+    if (arg[1] != '-') throw UsageError("unknown option " + arg);
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const auto known = KnownOptions().find(name);
+    if (known == KnownOptions().end()) throw UsageError("unknown option --" + name);
+    if (known->second == Kind::Flag) {
+      if (equals != std::string::npos) throw UsageError("--" + name + " takes no value");
+      Apply(O, name, "");
+      continue;
+    }
+    if (equals != std::string::npos) {
+      Apply(O, name, arg.substr(equals + 1));
+    } else if (i + 1 < Args.size()) {
+      Apply(O, name, Args[++i]);
+    } else {
+      throw UsageError("--" + name + " needs a value");
+    }
+  }
+  if (!words.empty()) {
+    O.Command = words.front();
+    O.Names.assign(words.begin() + 1, words.end());
+  }
+  Check(O);
+  return O;
+}
+
+}  // namespace gen

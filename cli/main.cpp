@@ -1,0 +1,370 @@
+// sorvane-gen: the window's generation without a window. Lists the formats,
+// the tables and the field rows of a connection, and expands the chosen
+// formats for tables, on the same core, templates and settings file as the
+// window, writing the text the window shows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ADOConnection.h"
+#include "ADOQuery.h"
+#include "ADOTable.h"
+#include "ConvertError.h"
+#include "DatabaseError.h"
+#include "FieldCatalogue.h"
+#include "GenOptions.h"
+#include "GenerationJob.h"
+#include "OutputFile.h"
+#include "ProgramFolders.h"
+#include "TemplateReader.h"
+#include "UnitMkSql.h"
+#include "Unitini.h"
+
+namespace {
+
+enum ExitStatus { kDone = 0, kUsage = 1, kDatabase = 2, kFile = 3 };
+
+// A failure that ends the program with Status; what() goes to standard error.
+class TExit : public std::runtime_error {
+public:
+  TExit(ExitStatus Status, const std::string& Text) : std::runtime_error(Text), FStatus(Status) {}
+  ExitStatus Status() const { return FStatus; }
+
+private:
+  ExitStatus FStatus;
+};
+
+std::string ExecutablePath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+bool IsFolder(const std::string& Path) {
+  struct stat info {};
+  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void WriteOut(const std::string& Text) {
+  if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() || std::fflush(stdout) != 0) {
+    throw TExit(kFile, "標準出力に書き込めませんでした。");
+  }
+}
+
+// The job: the settings, the format list and the connection, as the window
+// has them after its start and the connect command.
+class TJob {
+public:
+  explicit TJob(const gen::Options& Options) : O(Options) {}
+
+  int Run() {
+    LoadSettingsAndFolders();
+    if (O.Command == "formats") return ListFormats();
+    Connect();
+    if (O.Command == "tables") return ListTables();
+    if (O.Command == "fields") return ListFields();
+    return Generate();
+  }
+
+private:
+  void LoadSettingsAndFolders() {
+    Folders =
+        platform::PrepareProgramFolders(ExecutablePath(), platform::UserEnvironment::FromProcess());
+    if (!Folders.Problem.empty()) std::cerr << Folders.Problem << '\n';
+    Settings.SetIniFileName(O.SettingsFile ? *O.SettingsFile : Folders.SettingsFile);
+    Settings.SetAutoSave(false);  // the window's file is only read
+    if (O.SettingsFile && !std::filesystem::is_regular_file(*O.SettingsFile)) {
+      throw TExit(kFile, "設定ファイルがありません: " + *O.SettingsFile);
+    }
+    Settings.Load();
+  }
+
+  void LoadFormats() {
+    std::string folder = O.FormatsDir ? *O.FormatsDir : Folders.FormatFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (O.FormatsDir && !IsFolder(folder)) {
+      throw TExit(kFile, "フォーマットフォルダがありません: " + *O.FormatsDir);
+    }
+    Titles.clear();
+    LoadFormatTable(
+        folder,
+        [this](const std::string& Title) {
+          Titles.push_back(Title);
+          return static_cast<int32_t>(Titles.size() - 1);
+        },
+        [](const std::string& Text) { std::cerr << Text << '\n'; });
+    FileNames = FormatFileNames(folder);
+    FileNames.resize(Titles.size());
+  }
+
+  int ListFormats() {
+    LoadFormats();
+    std::string out;
+    for (std::size_t i = 0; i < Titles.size(); ++i) {
+      out += std::to_string(i + 1) + '\t' + FileNames[i] + '\t' + Titles[i] + '\n';
+    }
+    WriteOut(out);
+    return kDone;
+  }
+
+  // The kind of the database panel: it decides the key lookup, also in the
+  // direct mode, as the window's kind list does.
+  int PanelKind() const { return O.Kind ? *O.Kind : Settings.SelDB(); }
+
+  void Connect() {
+    TConnectionInputs inputs;
+    std::string user = Settings.User();
+    std::string password = Settings.Pass();
+    if (O.Connect) {
+      inputs.ProfileMode = false;
+      inputs.ConnectText = *O.Connect;
+      user.clear();
+      password.clear();
+    } else if (O.Kind) {
+      inputs.Kind = *O.Kind;
+      inputs.ServerText = O.Server.value_or("");
+      inputs.DatabaseText = O.Database.value_or("");
+      inputs.FileText = O.File.value_or("");
+      inputs.DsnText = O.Dsn.value_or("");
+      user.clear();
+      password.clear();
+    } else {
+      inputs.ProfileMode = Settings.Sw1();
+      if (!inputs.ProfileMode) {
+        // The window does not keep its connection string in the settings file.
+        throw gen::UsageError(
+            "the settings file selects the connection string mode: give it with --connect");
+      }
+      inputs.Kind = Settings.SelDB();
+      inputs.ServerText = Settings.Server();
+      inputs.DatabaseText = Settings.Database();
+      inputs.FileText = Settings.FileName();
+      inputs.DsnText = Settings.DSN();
+    }
+    if (O.User) user = *O.User;
+    if (O.PasswordEnv) {
+      const char* value = std::getenv(O.PasswordEnv->c_str());
+      if (value == nullptr) {
+        throw gen::UsageError("the environment variable " + *O.PasswordEnv + " is not set");
+      }
+      password = value;
+    } else if (O.PasswordStdin) {
+      password.clear();
+      std::getline(std::cin, password);
+      if (!password.empty() && password.back() == '\r') password.pop_back();
+    }
+
+    const TConnectionProfile profile = MakeConnection(inputs);
+    DatabaseName = profile.DatabaseName;
+    Connection.SetConnectionString(profile.ConnectionString);
+    Connection.SetLoginPrompt(false);  // no dialog: the options give user and password
+    Connection.Open(user, password);
+    if (!Connection.Connected()) throw TExit(kDatabase, "接続に失敗しました。");
+  }
+
+  int ListTables() {
+    std::vector<std::string> names;
+    Connection.GetTableNames(names);
+    std::string out;
+    for (const std::string& name : names) out += name + '\n';
+    WriteOut(out);
+    return kDone;
+  }
+
+  // The field rows of Table with the key marks of the window's lookup.
+  std::vector<TFieldRow> FieldRows(const std::string& Table) {
+    Fields.SetTableName(Table);
+    Fields.Open();
+    const std::vector<TField> fields = Fields.FieldList();
+    Fields.Close();
+    std::vector<std::string> keys;
+    LookUpPrimaryKeys(Query, Table, PanelKind(), keys);
+    return MakeFieldRows(fields, keys);
+  }
+
+  int ListFields() {
+    std::string out;
+    for (const TFieldRow& row : FieldRows(O.Names.front())) {
+      out += row.Caption + '\t' + row.TypeLabel + '\t' + row.SizeText + '\n';
+    }
+    WriteOut(out);
+    return kDone;
+  }
+
+  // The positions of the chosen formats, as ticks of the format list.
+  std::vector<bool> ChosenFormats() const {
+    std::vector<bool> ticked(Titles.size(), false);
+    if (O.Formats.empty()) {
+      const std::string& ticks = Settings.Format();
+      for (std::size_t i = 0; i < Titles.size(); ++i)
+        ticked[i] = i < ticks.size() && ticks[i] == '1';
+      return ticked;
+    }
+    for (const std::string& name : O.Formats) {
+      bool found = false;
+      for (std::size_t i = 0; i < Titles.size(); ++i) {
+        if (Titles[i] == name || FileNames[i] == name || std::to_string(i + 1) == name) {
+          ticked[i] = true;
+          found = true;
+        }
+      }
+      if (!found) throw gen::UsageError("no format \"" + name + "\" in the format list");
+    }
+    return ticked;
+  }
+
+  static std::string FieldName(const TFieldRow& Row) { return FieldEntry(Row).substr(1); }
+
+  // Every name of Named must be a field of Rows.
+  static void CheckNamed(const std::vector<TFieldRow>& Rows, const std::vector<std::string>& Named,
+                         const std::string& Table) {
+    for (const std::string& name : Named) {
+      bool found = false;
+      for (const TFieldRow& row : Rows) found = found || FieldName(row) == name;
+      if (!found) throw gen::UsageError("the table " + Table + " has no field \"" + name + "\"");
+    }
+  }
+
+  static bool Holds(const std::vector<std::string>& Names, const std::string& Name) {
+    for (const std::string& n : Names) {
+      if (n == Name) return true;
+    }
+    return false;
+  }
+
+  std::string TableText(const std::string& Table, const std::vector<bool>& Ticked) {
+    Fields.SetTableName(Table);
+    Fields.Open();
+    const std::vector<TFieldRow> rows = MakeFieldRows(Fields.FieldList(), {});
+    Fields.Close();
+    CheckNamed(rows, O.Where, Table);
+    CheckNamed(rows, O.Skip, Table);
+    std::vector<std::string> keys;
+    if (O.WhereKeys) {
+      if (PanelKind() == dkSqlServer) {
+        LookUpPrimaryKeys(Query, Table, dkSqlServer, keys);
+      } else {
+        LookUpDriverPrimaryKeys(Connection, Table, keys);
+      }
+    }
+    std::vector<std::string> output;
+    std::vector<std::string> where;
+    for (const TFieldRow& row : rows) {
+      const std::string name = FieldName(row);
+      if (!Holds(O.Skip, name)) output.push_back(FieldEntry(row));
+      if (Holds(O.Where, name) || (O.WhereKeys && KeyMark(name, keys) == "* ")) {
+        where.push_back(FieldEntry(row));
+      }
+    }
+    std::string text =
+        MakeRunText(output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
+                    [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; });
+    if (O.Lf) {
+      std::string lf;
+      lf.reserve(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+      }
+      text = std::move(lf);
+    }
+    return text;
+  }
+
+  int Generate() {
+    LoadFormats();
+    const std::vector<bool> ticked = ChosenFormats();
+    std::vector<std::string> listed;
+    Connection.GetTableNames(listed);
+    std::vector<std::string> tables = O.All ? listed : O.Names;
+    for (const std::string& table : tables) {
+      if (!Holds(listed, table))
+        throw gen::UsageError("no table \"" + table + "\" in the connection");
+    }
+    if (O.OutputDir) {
+      std::error_code error;
+      std::filesystem::create_directories(*O.OutputDir, error);
+      if (!IsFolder(*O.OutputDir)) {
+        throw TExit(kFile, "出力フォルダを作れませんでした: " + *O.OutputDir);
+      }
+    }
+    const bool progress = tables.size() > 1 && ::isatty(STDERR_FILENO) == 1;
+    std::string out;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      if (progress) {
+        std::cerr << "\r\x1b[K" << (k + 1) << " / " << tables.size() << "  " << tables[k]
+                  << std::flush;
+      }
+      std::string text = TableText(tables[k], ticked);
+      if (O.OutputDir) {
+        gen::WriteFileAtomically(*O.OutputDir, gen::OutputFileName(tables[k]), text);
+      } else {
+        out += text;
+      }
+    }
+    if (progress) std::cerr << "\r\x1b[K" << std::flush;
+    // Standard output gets the text only once every table has been made.
+    if (!O.OutputDir) WriteOut(out);
+    return kDone;
+  }
+
+  const gen::Options& O;
+  platform::ProgramFolders Folders;
+  TIni_Main Settings;
+  std::vector<std::string> Titles;
+  std::vector<std::string> FileNames;
+  TADOConnection Connection;
+  TADOTable Fields{Connection};
+  TADOQuery Query{Connection};
+  std::string DatabaseName;
+};
+
+int Fail(ExitStatus Status, const std::string& Text) {
+  std::cerr << Text << '\n';
+  return Status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  gen::Options options;
+  try {
+    options = gen::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const gen::UsageError& error) {
+    std::cerr << "sorvane-gen: " << error.what() << "\n\n" << gen::kUsage;
+    return kUsage;
+  }
+  if (options.Help) {
+    std::cout << gen::kUsage;
+    return kDone;
+  }
+  if (options.Version) {
+    std::cout << "sorvane-gen " SORVANE_VERSION "\n";
+    return kDone;
+  }
+  try {
+    TJob job(options);
+    return job.Run();
+  } catch (const gen::UsageError& error) {
+    std::cerr << "sorvane-gen: " << error.what() << "\n\n" << gen::kUsage;
+    return kUsage;
+  } catch (const TExit& error) {
+    return Fail(error.Status(), error.what());
+  } catch (const EDatabaseError& error) {
+    return Fail(kDatabase, error.what());
+  } catch (const platform::FileReadError& error) {
+    return Fail(kFile, error.what());
+  } catch (const gen::FileWriteError& error) {
+    return Fail(kFile, error.what());
+  } catch (const EConvertError& error) {
+    return Fail(kFile, error.what());
+  } catch (const std::exception& error) {
+    return Fail(kFile, error.what());
+  }
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Checks what an installation holds: the desktop entry and the AppStream file
+# pass their validators, `cmake --install` lays out the program, its
+# templates, icons and desktop files, the Debian package made by cpack holds
+# the same files with the expected control fields, and the program unpacked
+# from it starts with an empty home folder, fills the user's template folder
+# from the shipped templates and writes its settings there when it is ended.
+#   check_install.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1
+build=$2
+
+work=$(mktemp -d /tmp/sorvane-install.XXXXXX)
+pid=
+cleanup() {
+  if [[ -n "$pid" ]]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+metainfo=io.github.sorvane.Sorvane.metainfo.xml
+echo "== validators"
+desktop-file-validate "$src/data/sorvane.desktop"
+appstreamcli validate --no-net "$src/data/$metainfo"
+
+# Every file an installation holds, relative to the prefix.
+sizes=(16 22 24 32 48 64 128 256)
+expected=(bin/sorvane bin/sorvane-gen share/man/man1/sorvane-gen.1 share/applications/sorvane.desktop
+  "share/metainfo/$metainfo")
+for size in "${sizes[@]}"; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/sorvane.png")
+done
+expected+=(share/icons/hicolor/scalable/apps/sorvane.svg)
+templates=()
+for file in "$src"/format/*.txt; do
+  templates+=("$(basename "$file")")
+  expected+=("share/sorvane/format/$(basename "$file")")
+done
+((${#templates[@]} > 0)) || fail "no shipped templates in $src/format"
+sorted_expected=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+
+# The width and height of a PNG file, from its header.
+png_size() {
+  local hex
+  hex=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+  echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
+}
+
+# The files under Prefix are exactly the expected ones, with the right content.
+check_tree() {
+  local prefix=$1 listed
+  listed=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+  [[ "$listed" == "$sorted_expected" ]] ||
+    fail "files under $prefix differ:"$'\n'"$(diff <(echo "$sorted_expected") <(echo "$listed"))"
+  [[ -x "$prefix/bin/sorvane" ]] || fail "$prefix/bin/sorvane is not executable"
+  [[ -x "$prefix/bin/sorvane-gen" ]] || fail "$prefix/bin/sorvane-gen is not executable"
+  cmp "$src/cli/sorvane-gen.1" "$prefix/share/man/man1/sorvane-gen.1"
+  cmp "$src/data/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
+  cmp "$src/data/$metainfo" "$prefix/share/metainfo/$metainfo"
+  for name in "${templates[@]}"; do
+    cmp "$src/format/$name" "$prefix/share/sorvane/format/$name"
+  done
+  cmp "$src/src/platform/qt/images/sorvane.svg" "$prefix/share/icons/hicolor/scalable/apps/sorvane.svg"
+  for size in "${sizes[@]}"; do
+    local icon="$prefix/share/icons/hicolor/${size}x${size}/apps/sorvane.png"
+    [[ $(png_size "$icon") == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
+    cmp "$src/src/platform/qt/images/sorvane$size.png" "$icon"
+  done
+}
+
+echo "== cmake --install"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+check_tree "$work/prefix"
+
+echo "== cpack -G DEB"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work"/package/*.deb)
+if ((${#debs[@]} != 1)) || [[ ! -f "${debs[0]}" ]]; then
+  fail "cpack made no single package: $(cat "$work/cpack.log")"
+fi
+deb=${debs[0]}
+[[ $(basename "$deb") == "sorvane_1.0_$(dpkg --print-architecture).deb" ]] ||
+  fail "package file named $(basename "$deb")"
+
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
+[[ "$listed" == "$sorted_expected" ]] ||
+  fail "package files differ:"$'\n'"$(diff <(echo "$sorted_expected") <(echo "$listed"))"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == sorvane ]] || fail "Package: $(field Package)"
+[[ $(field Version) == 1.0 ]] || fail "Version: $(field Version)"
+[[ $(field Section) == devel ]] || fail "Section: $(field Section)"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Description) ]] || fail "no Description"
+depends=$(field Depends)
+for library in libqt6widgets6 libodbc libsodium libicu; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+recommends=$(field Recommends)
+for driver in libsqliteodbc odbc-postgresql odbc-mariadb odbc-mdbtools tdsodbc \
+  fonts-ipafont-gothic qt6-translations-l10n; do
+  [[ ", $recommends," == *", $driver"[\ ,]* ]] || fail "Recommends lacks $driver: $recommends"
+done
+
+echo "== the unpacked program"
+dpkg-deb -x "$deb" "$work/root"
+check_tree "$work/root/usr"
+home="$work/home"
+mkdir -m 700 "$home" "$work/runtime"
+# The home folder decides where settings and templates go; a session also has
+# a runtime folder.
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS \
+  HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
+  "$work/root/usr/bin/sorvane" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+# The templates are copied while the window is made, after the program has
+# taken over the termination signals; then SIGTERM ends it as a log-out does.
+user_formats="$home/.local/share/sorvane/format"
+until [[ -d "$user_formats" ]] &&
+  (($(find "$user_formats" -name '*.txt' | wc -l) == ${#templates[@]})); do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start: $(cat "$work/stderr")"
+  sleep 0.1
+done
+kill -TERM "$pid"
+# A failure message box would keep the program from ending: the test's time
+# limit catches that.
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status == 0 ]] || fail "the program ended with status $status: $(cat "$work/stderr")"
+
+for name in "${templates[@]}"; do
+  cmp "$src/format/$name" "$user_formats/$name"
+done
+settings="$home/.config/sorvane/sorvane.ini"
+[[ -f "$settings" ]] || fail "no settings file $settings"
+[[ $(stat -c %a "$settings") == 600 ]] || fail "$settings has mode $(stat -c %a "$settings")"
+grep -q '^\[Form\]' "$settings" || fail "$settings holds no window bounds"
+beside=$(find "$work/root/usr/bin" -mindepth 1 ! -name sorvane ! -name sorvane-gen)
+[[ -z "$beside" ]] || fail "the program wrote beside itself: $beside"
+# Standard error may hold only the offscreen platform's note about a window
+# feature it lacks.
+unexpected=$(grep -v 'propagateSizeHints' "$work/stderr" || true)
+[[ -z "$unexpected" ]] || fail "the program wrote to standard error: $unexpected"
+[[ ! -s "$work/stdout" ]] || fail "the program wrote to standard output: $(cat "$work/stdout")"
+echo "install checks passed"
