@@ -32,6 +32,7 @@
 #include "BenchSupport.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
+#include "WindowBenchSupport.h"
 
 namespace {
 
@@ -39,40 +40,6 @@ using bench::Seconds;
 
 constexpr int kFields = 1600;
 constexpr int kWhereFields = 4;
-
-std::string FormatFolder() {
-  if (const char* dir = std::getenv("SORVANE_FORMAT_DIR")) return dir;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  return (exe.parent_path().parent_path() / "format").string();
-}
-
-// A program folder in /tmp holding a copy of the shipped formats; the window
-// is given a program path inside it, so its settings file lands there too.
-class ProgramFolder {
-public:
-  ProgramFolder() {
-    char pattern[] = "/tmp/sorvane-bench-ui.XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    std::filesystem::create_directory(folder_ / "format");
-    for (const auto& file : std::filesystem::directory_iterator(FormatFolder())) {
-      if (file.path().extension() == ".txt") {
-        std::filesystem::copy_file(file.path(), folder_ / "format" / file.path().filename());
-      }
-    }
-    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-  }
-  ~ProgramFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
-  }
-  ProgramFolder(const ProgramFolder&) = delete;
-  ProgramFolder& operator=(const ProgramFolder&) = delete;
-  std::string ExePath() const { return (folder_ / "sorvane").string(); }
-
-private:
-  std::filesystem::path folder_;
-};
 
 // The field name of row i; every third field is quoted.
 std::string FieldName(int Index) {
@@ -83,7 +50,7 @@ bool Quoted(int Index) {
 }
 
 struct Bench {
-  std::unique_ptr<ProgramFolder> Program;
+  std::unique_ptr<bench::ProgramFolder> Program;
   std::unique_ptr<TFormMain> Window;
   QPushButton* Generate = nullptr;
   QPlainTextEdit* Result = nullptr;
@@ -179,7 +146,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
 
   Bench bench;
-  bench.Program = std::make_unique<ProgramFolder>();
+  bench.Program = std::make_unique<bench::ProgramFolder>();
   bench.Window = std::make_unique<TFormMain>(bench.Program->ExePath());
   TFormMain& window = *bench.Window;
   window.show();
@@ -204,7 +171,7 @@ int main(int argc, char** argv) {
   bench.Generate = window.findChild<QPushButton*>(QStringLiteral("btSrcMake"));
   bench.Result = window.findChild<QPlainTextEdit*>(QStringLiteral("meSQL"));
   if (bench.Formats == 0) {
-    std::fprintf(stderr, "no formats found in %s\n", FormatFolder().c_str());
+    std::fprintf(stderr, "no formats found in %s\n", bench::FormatFolder().c_str());
     return 1;
   }
   std::printf("%d formats, %d field rows\n", bench.Formats, kFields);
