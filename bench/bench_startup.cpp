@@ -1,8 +1,11 @@
 // Start-up time of sorvane: from starting the program to its window being
-// mapped on the X server, with 256 templates of 1,024 body lines in format/
-// and a settings file, against a bare Qt program that only shows an empty
-// QMainWindow. Both run under the benchmark's own Xvfb; the peak memory of
-// each child (ru_maxrss) is reported as a counter.
+// mapped on the X server, with the shipped templates, with none and with 256
+// templates of 1,024 body lines in format/, each with a settings file, against
+// two floors: a bare Qt program that only shows an empty QMainWindow, and one
+// whose window shows a Japanese label in the fonts of sorvane's window (and so
+// loads fontconfig and a Japanese font as that window does). All run under the
+// benchmark's own Xvfb; the peak memory of each child (ru_maxrss) is reported
+// as a counter.
 #include <benchmark/benchmark.h>
 
 #ifndef SORVANE_EXE
@@ -33,6 +36,7 @@ int main() {
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -148,17 +152,12 @@ Run StartAndWait(const std::string& Program, const std::string& Display, MapWatc
   return {std::chrono::duration<double>(shown - start).count(), usage.ru_maxrss};
 }
 
-// A program folder with a copy of sorvane, 256 templates of 1,024 body lines
-// and a settings file.
+// A program folder with a copy of sorvane, its templates and a settings file.
 class SorvaneFolder {
 public:
+  // Templates made-up templates of 1,024 body lines each.
   explicit SorvaneFolder(int Templates) {
-    std::string pattern = (fs::temp_directory_path() / "sorvane-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-    fs::copy_file(SORVANE_EXE, FPath / "sorvane");
-    fs::permissions(FPath / "sorvane", fs::perms::owner_all);
-    fs::create_directory(FPath / "format");
+    Create();
     for (int t = 0; t < Templates; ++t) {
       char name[32];
       std::snprintf(name, sizeof name, "format%03d.txt", t);
@@ -169,12 +168,15 @@ public:
                               : "SELECT ###FIELD# FROM ###TABLE# -- ###DATABASE# 行\r\n");
       }
     }
-    std::string ticks;
-    for (int t = 0; t < 256; ++t) ticks += t % 3 == 0 ? '1' : '0';
-    std::ofstream ini(FPath / "sorvane.ini", std::ios::binary);
-    ini << "[Form]\nleft=40\ntop=30\nwidth=900\nheight=700\nstate=0\n[setting]\nLogin=FALSE\n"
-           "Sw1=TRUE\nSw2=FALSE\nSelDB=1\nFormat="
-        << ticks << "\nFileName=/data/sales.mdb\nUser=admin\n";
+  }
+  // A copy of the templates in Formats.
+  explicit SorvaneFolder(const fs::path& Formats) {
+    Create();
+    for (const fs::directory_entry& entry : fs::directory_iterator(Formats)) {
+      if (entry.is_regular_file()) {
+        fs::copy_file(entry.path(), FPath / "format" / entry.path().filename());
+      }
+    }
   }
   SorvaneFolder(const SorvaneFolder&) = delete;
   SorvaneFolder& operator=(const SorvaneFolder&) = delete;
@@ -185,6 +187,22 @@ public:
   std::string Exe() const { return (FPath / "sorvane").string(); }
 
 private:
+  // The folder with the program, an empty format/ and the settings file.
+  void Create() {
+    std::string pattern = (fs::temp_directory_path() / "sorvane-bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    FPath = pattern;
+    fs::copy_file(SORVANE_EXE, FPath / "sorvane");
+    fs::permissions(FPath / "sorvane", fs::perms::owner_all);
+    fs::create_directory(FPath / "format");
+    std::string ticks;
+    for (int t = 0; t < 256; ++t) ticks += t % 3 == 0 ? '1' : '0';
+    std::ofstream ini(FPath / "sorvane.ini", std::ios::binary);
+    ini << "[Form]\nleft=40\ntop=30\nwidth=900\nheight=700\nstate=0\n[setting]\nLogin=FALSE\n"
+           "Sw1=TRUE\nSw2=FALSE\nSelDB=1\nFormat="
+        << ticks << "\nFileName=/data/sales.mdb\nUser=admin\n";
+  }
+
   fs::path FPath;
 };
 
@@ -193,6 +211,7 @@ struct Environment {
   MapWatcher Watcher{Server.Display()};
   SorvaneFolder Folder{256};
   SorvaneFolder Empty{0};
+  SorvaneFolder Shipped{fs::path(SORVANE_FORMATS_DIR)};
 };
 
 Environment& Env() {
@@ -229,6 +248,12 @@ void Measure(benchmark::State& State, const std::string& Name, const std::string
 void BM_StartBareWindow(benchmark::State& State) {
   Measure(State, "bare", BARE_WINDOW_EXE);
 }
+void BM_StartJapaneseLabelWindow(benchmark::State& State) {
+  Measure(State, "label", JAPANESE_LABEL_WINDOW_EXE);
+}
+void BM_StartSorvaneWithShippedTemplates(benchmark::State& State) {
+  Measure(State, "shipped", Env().Shipped.Exe());
+}
 void BM_StartSorvane(benchmark::State& State) {
   Measure(State, "sorvane", Env().Folder.Exe());
 }
@@ -238,6 +263,14 @@ void BM_StartSorvaneWithoutTemplates(benchmark::State& State) {
 }
 
 BENCHMARK(BM_StartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartJapaneseLabelWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK(BM_StartSorvaneWithShippedTemplates)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK(BM_StartSorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartSorvaneWithoutTemplates)
     ->UseManualTime()
@@ -251,11 +284,21 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // Each start of sorvane against each floor, from the medians.
   const auto& medians = Medians();
-  if (medians.count("bare") != 0 && medians.count("sorvane") != 0) {
-    std::printf("start-up median: sorvane %.1f ms, bare window %.1f ms, ratio %.2f\n",
-                medians.at("sorvane") * 1000, medians.at("bare") * 1000,
-                medians.at("sorvane") / medians.at("bare"));
+  const std::pair<const char*, const char*> starts[] = {{"shipped", "sorvane, shipped templates"},
+                                                        {"empty", "sorvane, no templates"},
+                                                        {"sorvane", "sorvane, 256 x 1,024 lines"}};
+  const std::pair<const char*, const char*> floors[] = {{"bare", "bare window"},
+                                                        {"label", "Japanese label window"}};
+  for (const auto& [start, startName] : starts) {
+    if (medians.count(start) == 0) continue;
+    for (const auto& [floor, floorName] : floors) {
+      if (medians.count(floor) == 0) continue;
+      std::printf("start-up median: %s %.1f ms, %s %.1f ms, ratio %.2f\n", startName,
+                  medians.at(start) * 1000, floorName, medians.at(floor) * 1000,
+                  medians.at(start) / medians.at(floor));
+    }
   }
   return 0;
 }

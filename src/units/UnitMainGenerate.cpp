@@ -1,6 +1,7 @@
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
 #include "GenerationJob.h"
+#include "RepaintThrottle.h"
 #include "StringConvert.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
@@ -14,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QTextDocument>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -199,14 +201,18 @@ void TFormMain::GenerationRun() {
 
   const int entries = ui->cbOutList->count();
   ui->pbInc->setRange(0, entries);
+  // Each new value forces a repaint of the bar; a fast run shows some of them.
+  TRepaintThrottle progress(std::chrono::milliseconds(15));
   std::string result = MakeRunText(
       outputFields, whereFields, DatabaseName, TableName, entries,
       [this](int Entry) {
         const QListWidgetItem* entry = ui->cbOutList->item(Entry);
         return entry != nullptr && entry->checkState() == Qt::Checked;
       },
-      [this](int Entry) {
-        ui->pbInc->setValue(Entry + 1);
+      [this, &progress, entries](int Entry) {
+        if (progress.ShouldRepaint(TRepaintThrottle::Clock::now(), Entry + 1 == entries)) {
+          ui->pbInc->setValue(Entry + 1);
+        }
         QCoreApplication::processEvents();
       });
   outputFields.clear();
