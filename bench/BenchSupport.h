@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace bench {
 
@@ -59,6 +62,24 @@ double SelfTimedRatio(WorkFn Work, FloorFn Floor, double Seconds, double BlockSe
     };
   };
   return AlternatingRatio(timeOf(Work), timeOf(Floor), Seconds, BlockSeconds);
+}
+
+// On Debian, psql on the PATH is a wrapper script that picks a server
+// version and starts that version's psql program. The newest of those
+// programs, timed on its own too; where there is none, psql again.
+inline std::string ClientProgram() {
+  std::string client = "psql";
+  int newest = -1;
+  std::error_code error;
+  for (const auto& folder : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+    const std::filesystem::path program = folder.path() / "bin" / "psql";
+    const int version = std::atoi(folder.path().filename().c_str());
+    if (version > newest && std::filesystem::exists(program, error)) {
+      newest = version;
+      client = program.string();
+    }
+  }
+  return client;
 }
 
 }  // namespace bench

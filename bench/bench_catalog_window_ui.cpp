@@ -106,24 +106,6 @@ Child Run(std::vector<std::string> Args, bool Peak = false) {
   return child;
 }
 
-// On Debian, psql on the PATH is a wrapper script that picks a server
-// version and starts that version's psql program. The newest one of those
-// programs is also timed on its own; where there is none, psql again.
-std::string ClientProgram() {
-  std::string client = "psql";
-  int newest = -1;
-  std::error_code error;
-  for (const auto& folder : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
-    const std::filesystem::path program = folder.path() / "bin" / "psql";
-    const int version = std::atoi(folder.path().filename().c_str());
-    if (version > newest && std::filesystem::exists(program, error)) {
-      newest = version;
-      client = program.string();
-    }
-  }
-  return client;
-}
-
 // Program (psql) as the test user over TCP; the password reaches it through
 // PGPASSWORD, which main sets, so that it is in no command line.
 Child Psql(const std::string& Database, const std::string& Sql, bool Peak = false,
@@ -188,7 +170,7 @@ bool Ready(benchmark::State& State) {
 // psql listing the tables, through the wrapper and as the program alone:
 // seconds of each, and the program's peak memory.
 struct PsqlTurns {
-  const std::string Client = ClientProgram();
+  const std::string Client = bench::ClientProgram();
   double Seconds = 0;
   double ClientSeconds = 0;
   double PeakBytes = 0;

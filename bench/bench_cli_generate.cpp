@@ -100,24 +100,6 @@ std::string Run(std::vector<std::string> Args) {
   return text;
 }
 
-// On Debian, psql on the PATH is a wrapper script that picks a server
-// version and starts that version's psql program; the newest of those
-// programs is timed on its own too. Where there is none, psql again.
-std::string ClientProgram() {
-  std::string client = "psql";
-  int newest = -1;
-  std::error_code error;
-  for (const auto& folder : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
-    const std::filesystem::path program = folder.path() / "bin" / "psql";
-    const int version = std::atoi(folder.path().filename().c_str());
-    if (version > newest && std::filesystem::exists(program, error)) {
-      newest = version;
-      client = program.string();
-    }
-  }
-  return client;
-}
-
 // Program (psql) as the test user over TCP, one -c per statement; the
 // password reaches it through PGPASSWORD, which main sets.
 std::string Psql(const std::string& Database, const std::vector<std::string>& Statements,
@@ -258,7 +240,7 @@ void GenerateAll(benchmark::State& State) {
   }
   const std::vector<std::string> oneQuery = {
       kTablesQuery, ColumnsQuery("c.relkind IN ('r', 'v') AND n.nspname = 'public'")};
-  const std::string client = ClientProgram();
+  const std::string client = bench::ClientProgram();
   const std::size_t catalogueLines = kTables + kTables * kColumns;
 
   double commandSeconds = 0;

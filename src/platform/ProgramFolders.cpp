@@ -1,5 +1,7 @@
 #include "ProgramFolders.h"
 
+#include "FileDescriptor.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -27,26 +29,6 @@ const char kFormatFolderFailed[] = "フォーマットフォルダを作成で�
 const char kFormatFolderUnreadable[] = "フォーマットフォルダを読み込めませんでした。\n";
 const char kCopyFailed[] = "フォーマットテキストをコピーできませんでした。\n";
 const char kListFailed[] = "フォーマットフォルダに書き込めませんでした。\n";
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int Fd) : FFd(Fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  int Get() const { return FFd; }
-  // Closes now and tells whether everything written reached the file system.
-  bool Close() {
-    int fd = FFd;
-    FFd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int FFd;
-};
 
 class Directory {
 public:

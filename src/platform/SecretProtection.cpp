@@ -1,5 +1,7 @@
 #include "SecretProtection.h"
 
+#include "FileDescriptor.h"
+
 #include "ProgramFolders.h"
 
 #include <fcntl.h>
@@ -30,26 +32,6 @@ public:
   ~SecretKey() { sodium_memzero(Bytes.data(), Bytes.size()); }
 
   std::array<unsigned char, crypto_secretbox_KEYBYTES> Bytes{};
-};
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int Fd) : FFd(Fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  int Get() const { return FFd; }
-  // Closes now and tells whether everything written reached the file system.
-  bool Close() {
-    int fd = FFd;
-    FFd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int FFd;
 };
 
 bool SodiumReady() {

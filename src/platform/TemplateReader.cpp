@@ -1,5 +1,7 @@
 #include "TemplateReader.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,24 +18,6 @@ FileReadError::FileReadError(const std::string& Path, int Errno)
     : std::system_error(Errno, std::generic_category(), "ファイルを読み込めません: " + Path),
       path_(Path) {}
 
-namespace {
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int Fd) : fd_(Fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
-}  // namespace
-
 std::string ReadFileBytes(const std::string& Path) {
   int raw;
   do {
@@ -43,7 +27,7 @@ std::string ReadFileBytes(const std::string& Path) {
   FileDescriptor fd(raw);
 
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw FileReadError(Path, errno);
+  if (::fstat(fd.Get(), &info) != 0) throw FileReadError(Path, errno);
 
   // A regular file is read up to the size it has now. Files that report no
   // size (those under /proc) are read until their end.
@@ -56,7 +40,7 @@ std::string ReadFileBytes(const std::string& Path) {
       if (sized) break;
       bytes.resize(bytes.size() * 2);
     }
-    ssize_t got = ::read(fd.get(), &bytes[used], bytes.size() - used);
+    ssize_t got = ::read(fd.Get(), &bytes[used], bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileReadError(Path, errno);
