@@ -13,11 +13,13 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DbTestSupport.h"
 #include "LoginDialog.h"
 #include "UiTestSupport.h"
 
@@ -62,6 +64,27 @@ class ConnectWindow : public ::testing::Test {
 protected:
   // Opens the window; write settings before when the test needs them.
   void Open() { Window = OpenWindow(Program); }
+
+  // Copies the shipped templates into the program's format folder.
+  void CopyShippedFormats() const {
+    const std::filesystem::path shipped = db_test::Env("SORVANE_SOURCE_DIR") + "/format";
+    for (const auto& file : std::filesystem::directory_iterator(shipped)) {
+      std::filesystem::copy_file(file.path(),
+                                 std::filesystem::path(Program.Formats()) / file.path().filename());
+    }
+  }
+
+  // Connects in the direct mode to the PostgreSQL test database. The SQL
+  // Server kind stays chosen, so the key lookup runs through the test
+  // database's own sp_pkeys.
+  void ConnectPostgresDirect() {
+    ASSERT_EQ(Control<QComboBox>("cbSelDB")->currentIndex(), 0);
+    Type("edUser", db_test::Env("SORVANE_PG_USER"));
+    Type("edPass", db_test::Env("SORVANE_PG_PASSWORD"));
+    UseDirect(db_test::PgDirectString());
+    PressConnect();
+    ASSERT_TRUE(Errors().empty()) << Errors()[0];
+  }
 
   template <class T>
   T* Control(const char* Name) const {

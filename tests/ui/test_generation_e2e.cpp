@@ -47,10 +47,7 @@ std::string Shown(const std::string& Text) {
 class GenerationEndToEnd : public ConnectWindow {
 protected:
   void SetUp() override {
-    const std::filesystem::path shipped = Env("SORVANE_SOURCE_DIR") + "/format";
-    for (const auto& file : std::filesystem::directory_iterator(shipped)) {
-      std::filesystem::copy_file(file.path(), Program.Formats() / file.path().filename());
-    }
+    CopyShippedFormats();
     Open();
   }
 
@@ -197,14 +194,7 @@ protected:
   void SetUp() override {
     SORVANE_REQUIRE_POSTGRES();
     GenerationEndToEnd::SetUp();
-    // The SQL Server kind stays chosen in the direct mode, so the key lookup
-    // runs (the test database has an sp_pkeys of its own).
-    ASSERT_EQ(Control<QComboBox>("cbSelDB")->currentIndex(), 0);
-    Type("edUser", Env("SORVANE_PG_USER"));
-    Type("edPass", Env("SORVANE_PG_PASSWORD"));
-    UseDirect(db_test::PgDirectString());
-    PressConnect();
-    ASSERT_TRUE(Errors().empty()) << Errors()[0];
+    ASSERT_NO_FATAL_FAILURE(ConnectPostgresDirect());
   }
 };
 

@@ -74,14 +74,7 @@ TEST_F(JapaneseNames, SqliteNamesShowAndGenerateWithoutTerminators) {
 
 TEST_F(JapaneseNames, PostgresKeyColumnsAreMarkedByTheirJapaneseNames) {
   SORVANE_REQUIRE_POSTGRES();
-  // The SQL Server kind stays chosen in the direct mode: the key lookup runs
-  // through the test database's own sp_pkeys.
-  ASSERT_EQ(Control<QComboBox>("cbSelDB")->currentIndex(), 0);
-  Type("edUser", Env("SORVANE_PG_USER"));
-  Type("edPass", Env("SORVANE_PG_PASSWORD"));
-  UseDirect(db_test::PgDirectString());
-  PressConnect();
-  ASSERT_TRUE(Errors().empty()) << Errors()[0];
+  ASSERT_NO_FATAL_FAILURE(ConnectPostgresDirect());
   EXPECT_EQ(Tables(), db_test::kPgTables);
 
   ChooseTable(kTable);

@@ -61,10 +61,7 @@ struct Case {
 class WindowAndCommand : public ConnectWindow {
 protected:
   void SetUp() override {
-    const std::filesystem::path shipped = Env("SORVANE_SOURCE_DIR") + "/format";
-    for (const auto& file : std::filesystem::directory_iterator(shipped)) {
-      std::filesystem::copy_file(file.path(), Program.Formats() / file.path().filename());
-    }
+    CopyShippedFormats();
     Open();
   }
 
@@ -166,14 +163,7 @@ TEST_F(WindowAndCommand, TheSampleInSqliteGivesTheSameBytes) {
 
 TEST_F(WindowAndCommand, PostgresGivesTheSameBytes) {
   SORVANE_REQUIRE_POSTGRES();
-  // The SQL Server kind stays chosen in the direct mode: the key lookup runs
-  // (the test database has an sp_pkeys of its own), in both.
-  ASSERT_EQ(Control<QComboBox>("cbSelDB")->currentIndex(), 0);
-  Type("edUser", Env("SORVANE_PG_USER"));
-  Type("edPass", Env("SORVANE_PG_PASSWORD"));
-  UseDirect(db_test::PgDirectString());
-  PressConnect();
-  ASSERT_TRUE(Errors().empty()) << Errors()[0];
+  ASSERT_NO_FATAL_FAILURE(ConnectPostgresDirect());
   ASSERT_EQ(Tables(), db_test::kPgTables);
 
   std::vector<Case> runs = {
