@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "TextEncoding.h"
 
 namespace platform {
@@ -177,68 +178,6 @@ ReadResult ReadFileBytes(const std::string& Path, std::string& Bytes, struct sta
   return result;
 }
 
-bool WriteAll(int Fd, const std::string& Bytes) {
-  const char* p = Bytes.data();
-  std::size_t left = Bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(Fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes Bytes to a new file beside Path and renames it over Path, so that a
-// reader sees either the old file or the whole new one. Old is the old file's
-// status, or null for a new file.
-bool ReplaceFile(const std::string& Path, const std::string& Bytes, const struct stat* Old) {
-  std::filesystem::path target(Path);
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string tempName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> temp(tempName.begin(), tempName.end());
-  temp.push_back('\0');
-
-  int fd = ::mkstemp(temp.data());  // made with mode 0600
-  if (fd < 0) return false;
-  bool ok = true;
-  if (Old != nullptr) {
-    ok = ::fchmod(fd, Old->st_mode & 07777) == 0;
-    // Only root can give the file back to its owner; others own it already.
-    if (ok && ::geteuid() == 0) {
-      int ignored = ::fchown(fd, Old->st_uid, Old->st_gid);  // some file systems have no owners
-      static_cast<void>(ignored);
-    }
-  }
-  ok = ok && WriteAll(fd, Bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.data(), Path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.data());
-    return false;
-  }
-  // Make the rename itself durable; the new file is in place either way.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
-
-// The file that a write replaces: the target of a symbolic link, so that the
-// link stays.
-std::string WriteTarget(const std::string& Path) {
-  struct stat info {};
-  if (::lstat(Path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(Path.c_str(), resolved) != nullptr) return resolved;
-  }
-  return Path;
-}
-
 bool HasLineBreakOrNul(const std::string& Text) {
   return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
@@ -308,7 +247,7 @@ bool WriteProfileString(const std::string& Section, const std::string& Key,
     if (insertAt > 0 && lines[insertAt - 1].End.empty()) lines[insertAt - 1].End = text.LineEnd;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
   }
-  return ReplaceFile(target, JoinLines(text), read == ReadResult::Ok ? &info : nullptr);
+  return ReplaceFile(target, JoinLines(text), read == ReadResult::Ok ? &info : nullptr, 0600) == 0;
 }
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 // The result pane's source view: selection with the keys and the mouse, copy,
-// full-width characters and tabs, and a long text scrolled to its end.
+// full-width characters and tabs, a long text scrolled to its end, the find
+// bar and saving.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -10,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "SourceFindBar.h"
 #include "SourceView.h"
 #include "UiTestSupport.h"
 
@@ -275,6 +280,174 @@ TEST(SourceView, ALongTextScrollsToItsEndAndANewTextShowsFromTheStart) {
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(view.Widget.horizontalScrollBar()->value(), 0);
   EXPECT_EQ(view.Widget.toPlainText(), kPlain);
+}
+
+// Texts that are not what the generator gives still show line by line with
+// the right lengths: a byte order mark inside the text, a lone CR, bytes that
+// are not UTF-8, and characters past the basic plane.
+TEST(SourceView, UnusualTextsKeepTheirLinesAndLengths) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    QString Plain;
+  } cases[] = {
+      {"byte order marks",
+       "\xEF\xBB\xBF"
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       QStringLiteral("\uFEFFa\n\uFEFFb")},
+      {"lone CR", "a\rb\r\r\nc\r", QStringLiteral("a\rb\r\nc\r")},
+      {"not UTF-8", "x\xC0\x80y\r\n\xED\xA0\x80z\xFF",
+       QStringLiteral("x\uFFFD\uFFFDy\n\uFFFD\uFFFD\uFFFDz\uFFFD")},
+      {"past the basic plane", "\xF0\x9F\x98\x80=1\r\n\xF0\xA0\x80\x8B",
+       QString::fromUtf8("\xF0\x9F\x98\x80=1\n\xF0\xA0\x80\x8B")},
+  };
+  View view(kText);
+  for (const auto& c : cases) {
+    view.Widget.SetText(c.Text);
+    EXPECT_EQ(view.Widget.toPlainText(), c.Plain) << c.Name;
+    EXPECT_EQ(view.Widget.CharacterCount(), c.Plain.size()) << c.Name;
+    EXPECT_EQ(view.Widget.LineCount(), c.Plain.count(QLatin1Char('\n')) + 1) << c.Name;
+    // Line by line with the keys gives the same text as the whole.
+    QString byLines;
+    for (int line = 0; line < view.Widget.LineCount(); ++line) {
+      QTest::keyClick(&view.Widget, Qt::Key_End, kShift);
+      byLines += view.Widget.SelectedText();
+      QTest::keyClick(&view.Widget, Qt::Key_Right);
+      QTest::keyClick(&view.Widget, Qt::Key_Right);
+      if (line + 1 < view.Widget.LineCount()) byLines += QLatin1Char('\n');
+      QTest::keyClick(&view.Widget, Qt::Key_Home);
+    }
+    EXPECT_EQ(byLines, c.Plain) << c.Name;
+  }
+}
+
+// The find bar: Ctrl+F opens it, typing finds as it goes, Enter and F3 go on,
+// Shift goes back, the search goes round the ends, Escape closes it.
+TEST(SourceView, TheFindBarFindsNextAndPreviousRoundTheEnds) {
+  const std::string text = "SELECT a FROM t\r\nWHERE a = 1 AND A = 2\r\n-- 表名 a\r\n";
+  View view(text);
+  TSourceFindBar* bar = view.Widget.FindBar();
+  QTest::keyClick(&view.Widget, Qt::Key_F, kCtrl);
+  ASSERT_TRUE(bar->isVisible());
+  QLineEdit* edit = Find<QLineEdit>(*bar, "edFind");
+  QCheckBox* matchCase = Find<QCheckBox>(*bar, "cbMatchCase");
+  QLabel* status = Find<QLabel>(*bar, "lbFindStatus");
+  ASSERT_TRUE(edit && matchCase && status);
+  EXPECT_TRUE(edit->hasFocus());
+
+  // Where each step leaves the selection: line, column, and the status shown.
+  auto at = [&] {
+    const int caret = view.Widget.CaretPosition();
+    const int line = view.Widget.LineOf(caret);
+    return std::make_pair(line, view.Widget.AnchorPosition() - view.Widget.LineStart(line));
+  };
+  QTest::keyClicks(edit, QStringLiteral("a"));
+  EXPECT_EQ(at(), std::make_pair(0, 7));
+  EXPECT_EQ(view.Widget.SelectedText(), QStringLiteral("a"));
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::pair<int, int> At;
+    QString Status;
+  } steps[] = {
+      {"enter", Qt::Key_Return, kNone, {1, 6}, QString()},
+      {"f3", Qt::Key_F3, kNone, {1, 12}, QString()},
+      {"enter again", Qt::Key_Return, kNone, {1, 16}, QString()},
+      {"into Japanese", Qt::Key_Return, kNone, {2, 6}, QString()},
+      {"round the end", Qt::Key_Return, kNone, {0, 7}, QStringLiteral("先頭に戻って検索しました")},
+      {"back round the start",
+       Qt::Key_F3,
+       kShift,
+       {2, 6},
+       QStringLiteral("末尾に戻って検索しました")},
+      {"shift enter", Qt::Key_Return, kShift, {1, 16}, QString()},
+  };
+  for (const auto& step : steps) {
+    QTest::keyClick(edit, step.Key, step.Modifiers);
+    EXPECT_EQ(at(), step.At) << step.Name;
+    EXPECT_EQ(status->text(), step.Status) << step.Name;
+  }
+
+  // Match case skips the capital; the search starts again at the selection.
+  QTest::keyClick(&view.Widget, Qt::Key_Home, kCtrl);
+  edit->setFocus();
+  matchCase->click();
+  EXPECT_EQ(at(), std::make_pair(0, 7));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(at(), std::make_pair(2, 6));
+
+  // No match: the selection stays and the bar says so.
+  QTest::keyClicks(edit, QStringLiteral("zz"));
+  EXPECT_EQ(status->text(), QStringLiteral("見つかりません"));
+  EXPECT_EQ(at(), std::make_pair(2, 6));
+  EXPECT_EQ(view.Widget.SelectedText(), QStringLiteral("a"));
+
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(view.Widget.hasFocus());
+
+  // F3 in the view goes on with the bar's last text; a single-line selection
+  // fills the bar when it opens again.
+  edit->setText(QStringLiteral("WHERE"));
+  view.Widget.Select(0, 0);
+  QTest::keyClick(&view.Widget, Qt::Key_F3);
+  EXPECT_EQ(at(), std::make_pair(1, 0));
+  view.Widget.Select(0, 6);
+  QTest::keyClick(&view.Widget, Qt::Key_F, kCtrl);
+  EXPECT_EQ(edit->text(), QStringLiteral("SELECT"));
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("SELECT"));
+}
+
+// Saving writes the text as it was generated, CR LF line ends and all, to the
+// file chosen in the dialog; a cancel writes nothing, a failure says so.
+TEST(SourceView, SavingWritesTheGeneratedTextOrSaysWhyNot) {
+  TempFolder folder;
+  View view(kText);
+  view.Widget.SetSuggestedFileName(QStringLiteral("INSERT.txt"));
+  const std::string saved = folder / "out.sql";
+  const std::string existing = folder / "existing.txt";
+  WriteBytes(existing, "old text");
+
+  DialogScript script;
+  const std::string missing = folder / "missing/x.sql";
+  const std::string aFolder = folder.Path().string();
+  script.FileAnswers = {saved, std::nullopt, existing, missing, aFolder};
+  QTest::keyClick(&view.Widget, Qt::Key_S, kCtrl);
+  ASSERT_EQ(script.FileRequests.size(), 1u);
+  EXPECT_EQ(script.FileRequests[0].DialogName, "dlgSaveSource");
+  EXPECT_EQ(script.FileRequests[0].Accept, QFileDialog::AcceptSave);
+  EXPECT_EQ(script.FileRequests[0].InitialName, "INSERT.txt");
+  EXPECT_EQ(ReadBytes(saved), kText);
+
+  EXPECT_FALSE(view.Widget.SaveWithDialog());  // cancelled
+  std::unique_ptr<QMenu> menu = view.Widget.CreateContextMenu();
+  Find<QAction>(*menu, "actSave")->trigger();
+  EXPECT_EQ(ReadBytes(existing), kText);
+  EXPECT_TRUE(script.Messages.empty());
+
+  for (const std::string& failing : {missing, aFolder}) {
+    EXPECT_FALSE(view.Widget.SaveWithDialog()) << failing;
+    ASSERT_EQ(script.Messages.size(), 1u) << failing;
+    EXPECT_EQ(script.Messages[0].Kind, dialogs::MessageKind::Error);
+    EXPECT_NE(script.Messages[0].Text.find("「" + failing + "」に保存できませんでした。"),
+              std::string::npos)
+        << script.Messages[0].Text;
+    script.Messages.clear();
+  }
+  // Nothing but the two saved files is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(aFolder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"existing.txt", "out.sql"}));
+
+  view.Widget.SetText({});
+  EXPECT_FALSE(view.Widget.SaveWithDialog());
+  EXPECT_EQ(script.FileRequests.size(), 5u);  // an empty pane asks for no file
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "SourceView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -11,8 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "AtomicFile.h"
+#include "Dialogs.h"
 #include "Fonts.h"
+#include "SourceFindBar.h"
 
 namespace {
 
@@ -24,9 +32,92 @@ bool IsWordChar(QChar Ch) {
   return Ch.isLetterOrNumber() || Ch == QLatin1Char('_') || Ch.isMark();
 }
 
+// The length of the well-formed UTF-8 sequence at P, or 0 for a byte that
+// starts none (overlong forms, surrogates and values past U+10FFFF included).
+int SequenceLength(const unsigned char* P, const unsigned char* End) {
+  const unsigned char lead = *P;
+  if (lead < 0x80) return 1;
+  int length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (End - P < length || P[1] < low || P[1] > high) return 0;
+  for (int i = 2; i < length; ++i) {
+    if ((P[i] & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// The text with each byte that starts no well-formed sequence shown as U+FFFD.
+std::string WellFormed(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size() + 16);
+  const auto* p = reinterpret_cast<const unsigned char*>(Text.data());
+  const unsigned char* end = p + Text.size();
+  while (p < end) {
+    const int length = SequenceLength(p, end);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++p;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(length));
+      p += length;
+    }
+  }
+  return out;
+}
+
+// Decodes well-formed UTF-8. A byte order mark is a character like any other
+// here, wherever it stands, so that every line decodes to its own length.
+QString Decode(const char* Data, int Size) {
+  QString out(Size, Qt::Uninitialized);
+  auto* to = reinterpret_cast<char16_t*>(out.data());
+  const auto* p = reinterpret_cast<const unsigned char*>(Data);
+  const unsigned char* end = p + Size;
+  int n = 0;
+  while (p < end) {
+    const unsigned lead = *p;
+    if (lead < 0x80) {
+      to[n++] = static_cast<char16_t>(lead);
+      ++p;
+    } else if (lead < 0xE0) {
+      to[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (lead < 0xF0) {
+      to[n++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      p += 3;
+    } else {
+      const char32_t code =
+          (((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)) -
+          0x10000;
+      to[n++] = static_cast<char16_t>(0xD800 + (code >> 10));
+      to[n++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      p += 4;
+    }
+  }
+  out.truncate(n);
+  return out;
+}
+
+bool DarkTheme(const QPalette& Palette) {
+  return Palette.color(QPalette::Base).lightness() < 128;
+}
+
 }  // namespace
 
-TSourceView::TSourceView(QWidget* Parent) : QAbstractScrollArea(Parent) {
+TSourceView::TSourceView(QWidget* Parent)
+    : QAbstractScrollArea(Parent), Bar(std::make_unique<TSourceFindBar>(*this)) {
   setFont(fonts::Gothic(15));
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -34,39 +125,18 @@ TSourceView::TSourceView(QWidget* Parent) : QAbstractScrollArea(Parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
+  Bar->hide();
   SetText({});
 }
 
 TSourceView::~TSourceView() = default;
 
 void TSourceView::SetText(const std::string& Utf8CrLf) {
-  // One pass drops the CR of each CR LF in place and finds the line starts.
-  Text = QString::fromUtf8(Utf8CrLf.data(), static_cast<qsizetype>(Utf8CrLf.size()));
-  QChar* data = Text.data();
-  const int size = static_cast<int>(Text.size());
-  LineStarts.assign(1, 0);
-  LineStarts.reserve(static_cast<size_t>(size / 32) + 1);
-  LongestLine = 0;
-  int longest = -1, out = 0;
-  for (int in = 0; in <= size; ++in) {
-    if (in < size && data[in] == QLatin1Char('\r') && in + 1 < size &&
-        data[in + 1] == QLatin1Char('\n')) {
-      continue;
-    }
-    if (in < size && data[in] != QLatin1Char('\n')) {
-      data[out++] = data[in];
-      continue;
-    }
-    if (out - LineStarts.back() > longest) {
-      longest = out - LineStarts.back();
-      LongestLine = LineCount() - 1;
-    }
-    if (in == size) break;
-    data[out++] = data[in];
-    LineStarts.push_back(out);
+  Bytes = Utf8CrLf;
+  if (!FindLines()) {
+    Bytes = WellFormed(Bytes);
+    FindLines();
   }
-  Text.truncate(out);
-  LineStarts.shrink_to_fit();
   ForgetLayouts();
   ContentWidth = 0;
   Anchor = Caret = 0;
@@ -75,11 +145,81 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  emit TextChanged();
+  if (QAccessible::isActive()) {
+    QAccessibleEvent event(this, QAccessible::TextUpdated);
+    QAccessible::updateAccessibility(&event);
+  }
+  SelectionMoved();
+}
+
+// One pass over the bytes finds the line starts, counts the characters as
+// toPlainText() has them (the CR of each CR LF dropped) and checks that the
+// text is well-formed UTF-8.
+bool TSourceView::FindLines() {
+  LineStarts.assign(1, 0);
+  ByteStarts.assign(1, 0);
+  LineStarts.reserve(Bytes.size() / 32 + 1);
+  ByteStarts.reserve(Bytes.size() / 32 + 1);
+  LongestLine = 0;
+  int longest = -1, plain = 0;
+  const auto* begin = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const unsigned char* end = begin + Bytes.size();
+  const unsigned char* p = begin;
+  auto lineEnded = [&] {
+    if (plain - LineStarts.back() > longest) {
+      longest = plain - LineStarts.back();
+      LongestLine = LineCount() - 1;
+    }
+  };
+  while (p < end) {
+    const unsigned char byte = *p;
+    if (byte < 0x80) {
+      if (byte == '\n') {
+        lineEnded();
+        LineStarts.push_back(++plain);
+        ByteStarts.push_back(static_cast<int>(p + 1 - begin));
+      } else if (byte != '\r' || p + 1 == end || p[1] != '\n') {
+        ++plain;
+      }
+      ++p;
+      continue;
+    }
+    const int length = SequenceLength(p, end);
+    if (length == 0) return false;
+    plain += length == 4 ? 2 : 1;  // a surrogate pair past the basic plane
+    p += length;
+  }
+  lineEnded();
+  PlainSize = plain;
+  LineStarts.shrink_to_fit();
+  ByteStarts.shrink_to_fit();
+  return true;
+}
+
+int TSourceView::ByteEnd(int Line) const {
+  if (Line + 1 >= LineCount()) return static_cast<int>(Bytes.size());
+  int end = ByteStart(Line + 1) - 1;  // the LF
+  if (end > ByteStart(Line) && Bytes[static_cast<size_t>(end - 1)] == '\r') --end;
+  return end;
+}
+
+QString TSourceView::LineText(int Line) const {
+  return Decode(Bytes.data() + ByteStart(Line), ByteEnd(Line) - ByteStart(Line));
+}
+
+QString TSourceView::TextRange(int From, int To) const {
+  From = std::clamp(From, 0, PlainSize);
+  To = std::clamp(To, From, PlainSize);
+  if (From == To) return {};
+  const int first = LineOf(From), last = LineOf(To);
+  QString text = Decode(Bytes.data() + ByteStart(first), ByteEnd(last) - ByteStart(first));
+  if (last > first) text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return text.mid(From - LineStart(first), To - From);
 }
 
 QString TSourceView::SelectedText() const {
-  const int from = std::min(Anchor, Caret);
-  return Text.mid(from, std::max(Anchor, Caret) - from);
+  return TextRange(std::min(Anchor, Caret), std::max(Anchor, Caret));
 }
 
 int TSourceView::FirstVisibleLine() const {
@@ -88,11 +228,11 @@ int TSourceView::FirstVisibleLine() const {
 
 int TSourceView::LineOf(int Position) const {
   const auto it = std::upper_bound(LineStarts.begin(), LineStarts.end(), Position);
-  return static_cast<int>(it - LineStarts.begin()) - 1;
+  return std::max(0, static_cast<int>(it - LineStarts.begin()) - 1);
 }
 
 int TSourceView::LineEnd(int Line) const {
-  return Line + 1 < LineCount() ? LineStart(Line + 1) - 1 : static_cast<int>(Text.size());
+  return Line + 1 < LineCount() ? LineStart(Line + 1) - 1 : PlainSize;
 }
 
 int TSourceView::LineHeight() const {
@@ -103,14 +243,34 @@ int TSourceView::VisibleLines() const {
   return std::max(1, (viewport()->height() - kMargin) / LineHeight());
 }
 
+void TSourceView::Select(int NewAnchor, int NewCaret) {
+  Anchor = std::clamp(NewAnchor, 0, PlainSize);
+  Caret = std::clamp(NewCaret, 0, PlainSize);
+  WantedX = -1;
+  EnsureCaretVisible();
+  viewport()->update();
+  SelectionMoved();
+}
+
 void TSourceView::SelectAll() {
   Anchor = 0;
-  Caret = static_cast<int>(Text.size());
+  Caret = PlainSize;
   viewport()->update();
+  SelectionMoved();
 }
 
 void TSourceView::Copy() const {
   if (HasSelection()) QApplication::clipboard()->setText(SelectedText());
+}
+
+void TSourceView::SelectionMoved() {
+  emit SelectionChanged();
+  if (!QAccessible::isActive()) return;
+  QAccessibleTextCursorEvent cursor(this, Caret);
+  QAccessible::updateAccessibility(&cursor);
+  QAccessibleTextSelectionEvent selection(this, std::min(Anchor, Caret), std::max(Anchor, Caret));
+  selection.setCursorPosition(Caret);
+  QAccessible::updateAccessibility(&selection);
 }
 
 std::unique_ptr<QMenu> TSourceView::CreateContextMenu() {
@@ -121,8 +281,99 @@ std::unique_ptr<QMenu> TSourceView::CreateContextMenu() {
   menu->addSeparator();
   QAction* all = menu->addAction(QStringLiteral("すべてを選択"), this, [this] { SelectAll(); });
   all->setObjectName(QStringLiteral("actSelectAll"));
-  all->setEnabled(!Text.isEmpty());
+  all->setEnabled(!Bytes.empty());
+  menu->addSeparator();
+  QAction* find =
+      menu->addAction(QStringLiteral("検索(&F)...\tCtrl+F"), this, [this] { OpenFindBar(); });
+  find->setObjectName(QStringLiteral("actFind"));
+  find->setEnabled(!Bytes.empty());
+  QAction* save = menu->addAction(QStringLiteral("名前を付けて保存(&S)...\tCtrl+S"), this,
+                                  [this] { SaveWithDialog(); });
+  save->setObjectName(QStringLiteral("actSave"));
+  save->setEnabled(!Bytes.empty());
   return menu;
+}
+
+TSourceView::FindResult TSourceView::Find(const QString& What, bool MatchCase, FindFrom From) {
+  if (What.isEmpty() || Bytes.empty()) return FindResult::NotFound;
+  const Qt::CaseSensitivity sensitivity = MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const int lines = LineCount();
+  const int start =
+      From == FindFrom::AfterSelection ? std::max(Anchor, Caret) : std::min(Anchor, Caret);
+  const int startLine = LineOf(start);
+  const int startColumn = start - LineStart(startLine);
+  auto found = [&](int Line, int Column, bool PastEnd) {
+    Select(LineStart(Line) + Column, LineStart(Line) + Column + static_cast<int>(What.size()));
+    return PastEnd ? FindResult::FoundPastEnd : FindResult::Found;
+  };
+  // Line by line from the start line round to it again, where the part not
+  // yet searched is taken last.
+  if (From != FindFrom::BeforeSelection) {
+    for (int step = 0; step <= lines; ++step) {
+      const int line = (startLine + step) % lines;
+      const QString text = LineText(line);
+      qsizetype at = text.indexOf(What, step == 0 ? startColumn : 0, sensitivity);
+      if (step == lines && at >= startColumn) at = -1;
+      if (at >= 0) return found(line, static_cast<int>(at), startLine + step >= lines);
+    }
+  } else {
+    for (int step = 0; step <= lines; ++step) {
+      const int line = ((startLine - step) % lines + lines) % lines;
+      const QString text = LineText(line);
+      qsizetype at = -1;
+      if (step > 0) {
+        at = text.lastIndexOf(What, sensitivity);
+      } else if (startColumn > 0) {
+        at = text.lastIndexOf(What, startColumn - 1, sensitivity);
+      }
+      if (step == lines && at < startColumn) at = -1;
+      if (at >= 0) return found(line, static_cast<int>(at), startLine - step < 0);
+    }
+  }
+  return FindResult::NotFound;
+}
+
+void TSourceView::SetHighlight(const QString& What, bool MatchCase) {
+  HighlightText = What;
+  HighlightCase = MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  viewport()->update();
+}
+
+void TSourceView::OpenFindBar() {
+  const QString selected = SelectedText();
+  Bar->Open(selected.contains(QLatin1Char('\n')) ? QString() : selected);
+  PlaceFindBar();
+}
+
+void TSourceView::PlaceFindBar() {
+  if (!Bar->isVisible()) return;
+  const QRect area = viewport()->geometry();
+  const QSize size = Bar->sizeHint().boundedTo(area.size());
+  Bar->setGeometry(area.right() - size.width() - 1, area.top(), size.width(), size.height());
+}
+
+bool TSourceView::SaveWithDialog() {
+  if (Bytes.empty()) return false;
+  QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
+  dialog.setObjectName(QStringLiteral("dlgSaveSource"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("テキスト ファイル (*.txt)"),
+                         QStringLiteral("SQL ファイル (*.sql)"),
+                         QStringLiteral("すべてのファイル (*)")});
+  if (!SaveFolder.isEmpty()) dialog.setDirectory(SaveFolder);
+  const std::optional<QString> path = dialogs::OpenFile(dialog, SuggestedName);
+  if (!path) return false;
+  SaveFolder = QFileInfo(*path).absolutePath();
+  const int error = platform::SaveFile(QFile::encodeName(*path).toStdString(), Bytes);
+  if (error != 0) {
+    dialogs::ShowMessage(
+        QStringLiteral("「%1」に保存できませんでした。\r\n%2")
+            .arg(QDir::toNativeSeparators(*path), QString::fromLocal8Bit(std::strerror(error))),
+        dialogs::MessageKind::Error);
+    return false;
+  }
+  return true;
 }
 
 // A line's layout, made when the line is first shown and kept while it may be
@@ -131,8 +382,7 @@ QTextLayout& TSourceView::Layout(int Line) const {
   auto found = Layouts.find(Line);
   if (found != Layouts.end()) return *found->second;
   if (static_cast<int>(Layouts.size()) > 4 * VisibleLines() + 16) Layouts.clear();
-  const int start = LineStart(Line);
-  auto layout = std::make_unique<QTextLayout>(Text.mid(start, LineEnd(Line) - start), font());
+  auto layout = std::make_unique<QTextLayout>(LineText(Line), font());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTabStopDistance(kTabStop);
@@ -154,7 +404,7 @@ void TSourceView::UpdateScrollBars() {
   verticalScrollBar()->setPageStep(visible);
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setRange(0, std::max(0, LineCount() - visible));
-  if (ContentWidth == 0 && !Text.isEmpty()) {
+  if (ContentWidth == 0 && !Bytes.empty()) {
     QTextLayout& longest = Layout(LongestLine);
     if (longest.lineCount()) {
       ContentWidth = static_cast<int>(std::ceil(longest.lineAt(0).naturalTextWidth()));
@@ -170,11 +420,13 @@ void TSourceView::paintEvent(QPaintEvent* Event) {
   QPainter painter(viewport());
   const QPalette& pal = palette();
   painter.setPen(pal.color(QPalette::Text));  // the text and the caret
+  const QColor matchColour = DarkTheme(pal) ? QColor(120, 96, 16) : QColor(255, 226, 110);
   const int height = LineHeight();
   const int first = FirstVisibleLine();
   const int x0 = kMargin - horizontalScrollBar()->value();
   const int selFrom = std::min(Anchor, Caret), selTo = std::max(Anchor, Caret);
   const int rowsShown = Event->rect().bottom() / height + 1;
+  const int caretLine = LineOf(Caret);
   int widest = ContentWidth;
   for (int row = 0; row <= rowsShown && first + row < LineCount(); ++row) {
     const int line = first + row;
@@ -182,6 +434,17 @@ void TSourceView::paintEvent(QPaintEvent* Event) {
     QTextLayout& layout = Layout(line);
     const int start = LineStart(line), end = LineEnd(line);
     QList<QTextLayout::FormatRange> selections;
+    if (!HighlightText.isEmpty()) {
+      const QString& text = layout.text();
+      for (qsizetype at = text.indexOf(HighlightText, 0, HighlightCase); at >= 0;
+           at = text.indexOf(HighlightText, at + HighlightText.size(), HighlightCase)) {
+        QTextLayout::FormatRange match;
+        match.start = static_cast<int>(at);
+        match.length = static_cast<int>(HighlightText.size());
+        match.format.setBackground(matchColour);
+        selections.append(match);
+      }
+    }
     if (selFrom < end && selTo > start) {
       QTextLayout::FormatRange range;
       range.start = std::max(selFrom, start) - start;
@@ -199,7 +462,7 @@ void TSourceView::paintEvent(QPaintEvent* Event) {
           QRectF(x0 + lineWidth, y, fontMetrics().horizontalAdvance(QLatin1Char(' ')), height),
           pal.brush(QPalette::Highlight));
     }
-    if (line == LineOf(Caret) && hasFocus() && layout.lineCount()) {
+    if (line == caretLine && hasFocus() && layout.lineCount()) {
       layout.drawCursor(&painter, QPointF(x0, y), Caret - start);
     }
   }
@@ -212,6 +475,7 @@ void TSourceView::paintEvent(QPaintEvent* Event) {
 void TSourceView::resizeEvent(QResizeEvent* Event) {
   QAbstractScrollArea::resizeEvent(Event);
   UpdateScrollBars();
+  PlaceFindBar();
 }
 
 int TSourceView::XOf(int Position) const {
@@ -219,6 +483,25 @@ int TSourceView::XOf(int Position) const {
   QTextLayout& layout = Layout(line);
   if (!layout.lineCount()) return 0;
   return static_cast<int>(layout.lineAt(0).cursorToX(Position - LineStart(line)));
+}
+
+QRect TSourceView::CharacterRect(int Position) const {
+  Position = std::clamp(Position, 0, PlainSize);
+  const int line = LineOf(Position);
+  QTextLayout& layout = Layout(line);
+  const int column = Position - LineStart(line);
+  qreal left = 0, right = 0;
+  if (layout.lineCount()) {
+    const QTextLine text = layout.lineAt(0);
+    left = text.cursorToX(column);
+    right = column < LineEnd(line) - LineStart(line)
+                ? text.cursorToX(layout.nextCursorPosition(column))
+                : left + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+  }
+  const int x0 = kMargin - horizontalScrollBar()->value();
+  const int y = kMargin + (line - FirstVisibleLine()) * LineHeight();
+  return QRect(QPoint(x0 + static_cast<int>(std::floor(left)), y),
+               QPoint(x0 + static_cast<int>(std::ceil(right)) - 1, y + LineHeight() - 1));
 }
 
 int TSourceView::PositionAt(const QPoint& Point, bool OnCharacter) const {
@@ -233,10 +516,11 @@ int TSourceView::PositionAt(const QPoint& Point, bool OnCharacter) const {
 }
 
 void TSourceView::MoveCaret(int Position, bool Extend) {
-  Caret = std::clamp(Position, 0, static_cast<int>(Text.size()));
+  Caret = std::clamp(Position, 0, PlainSize);
   if (!Extend) Anchor = Caret;
   EnsureCaretVisible();
   viewport()->update();
+  SelectionMoved();
 }
 
 void TSourceView::EnsureCaretVisible() {
@@ -257,6 +541,20 @@ void TSourceView::EnsureCaretVisible() {
   }
 }
 
+namespace {
+
+bool IsFindNext(const QKeyEvent& Key) {
+  return Key.matches(QKeySequence::FindNext) ||
+         (Key.key() == Qt::Key_F3 && !(Key.modifiers() & Qt::ShiftModifier));
+}
+
+bool IsFindPrevious(const QKeyEvent& Key) {
+  return Key.matches(QKeySequence::FindPrevious) ||
+         (Key.key() == Qt::Key_F3 && (Key.modifiers() & Qt::ShiftModifier));
+}
+
+}  // namespace
+
 // The view's own keys win over the window's shortcuts while it has the focus.
 bool TSourceView::event(QEvent* Event) {
   if (Event->type() == QEvent::ShortcutOverride) {
@@ -268,6 +566,8 @@ bool TSourceView::event(QEvent* Event) {
                             key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
                             key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
     if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+        key->matches(QKeySequence::Find) || key->matches(QKeySequence::Save) || IsFindNext(*key) ||
+        IsFindPrevious(*key) || (key->key() == Qt::Key_Escape && Bar->isVisible()) ||
         (navigation && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier))) {
       Event->accept();
       return true;
@@ -285,10 +585,29 @@ void TSourceView::keyPressEvent(QKeyEvent* Event) {
     Copy();
     return;
   }
+  if (Event->matches(QKeySequence::Find)) {
+    OpenFindBar();
+    return;
+  }
+  if (Event->matches(QKeySequence::Save)) {
+    SaveWithDialog();
+    return;
+  }
+  if (IsFindNext(*Event) || IsFindPrevious(*Event)) {
+    if (Bar->Text().isEmpty()) {
+      OpenFindBar();
+    } else {
+      Bar->Search(IsFindNext(*Event) ? FindFrom::AfterSelection : FindFrom::BeforeSelection);
+    }
+    return;
+  }
+  if (Event->key() == Qt::Key_Escape && Bar->isVisible()) {
+    Bar->Close();
+    return;
+  }
   const bool extend = Event->modifiers() & Qt::ShiftModifier;
   const bool control = Event->modifiers() & Qt::ControlModifier;
   const int line = LineOf(Caret);
-  const int size = static_cast<int>(Text.size());
   auto toLine = [&](int Target) {
     Target = std::clamp(Target, 0, LineCount() - 1);
     if (WantedX < 0) WantedX = XOf(Caret);
@@ -309,7 +628,7 @@ void TSourceView::keyPressEvent(QKeyEvent* Event) {
       const auto mode = control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
       int target = Caret;
       if (right) {
-        target = Caret == LineEnd(line) ? std::min(size, Caret + 1)
+        target = Caret == LineEnd(line) ? std::min(PlainSize, Caret + 1)
                                         : LineStart(line) + layout.nextCursorPosition(column, mode);
       } else {
         target = Caret == LineStart(line)
@@ -337,7 +656,7 @@ void TSourceView::keyPressEvent(QKeyEvent* Event) {
       MoveCaret(control ? 0 : LineStart(line), extend);
       break;
     case Qt::Key_End:
-      MoveCaret(control ? size : LineEnd(line), extend);
+      MoveCaret(control ? PlainSize : LineEnd(line), extend);
       break;
     default:
       QAbstractScrollArea::keyPressEvent(Event);
@@ -397,16 +716,19 @@ void TSourceView::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Event->button() != Qt::LeftButton) return;
   const int at = PositionAt(Event->position().toPoint(), true);
   const int line = LineOf(at);
-  int from = at, to = at;
-  while (from > LineStart(line) && IsWordChar(Text[from - 1])) --from;
-  while (to < LineEnd(line) && IsWordChar(Text[to])) ++to;
-  if (from == to && to < LineEnd(line)) ++to;  // a single mark or space
-  Anchor = from;
-  Caret = to;
+  const QString& text = Layout(line).text();
+  int from = at - LineStart(line), to = from;
+  const int size = static_cast<int>(text.size());
+  while (from > 0 && IsWordChar(text[from - 1])) --from;
+  while (to < size && IsWordChar(text[to])) ++to;
+  if (from == to && to < size) ++to;  // a single mark or space
+  Anchor = LineStart(line) + from;
+  Caret = LineStart(line) + to;
   WantedX = -1;
   Dragging = false;
   EnsureCaretVisible();
   viewport()->update();
+  SelectionMoved();
 }
 
 void TSourceView::contextMenuEvent(QContextMenuEvent* Event) {
@@ -425,7 +747,7 @@ void TSourceView::focusOutEvent(QFocusEvent* Event) {
 
 void TSourceView::changeEvent(QEvent* Event) {
   QAbstractScrollArea::changeEvent(Event);
-  if (Event->type() == QEvent::FontChange) {
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::PaletteChange) {
     ForgetLayouts();
     ContentWidth = 0;
     UpdateScrollBars();

@@ -1,6 +1,9 @@
-// A read-only view of a generated source text: the text is held as one
+// A read-only view of a generated source text: the text is held as one UTF-8
 // buffer with its line starts found once, and only the visible lines are laid
 // out and painted, so that a text of tens of thousands of lines shows at once.
+//
+// Positions are offsets in the text as toPlainText() gives it: UTF-16 code
+// units, one LF per line end.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -14,6 +17,7 @@
 
 class QMenu;
 class QTextLayout;
+class TSourceFindBar;
 
 class TSourceView : public QAbstractScrollArea {
   Q_OBJECT
@@ -25,8 +29,12 @@ public:
   // Shows a UTF-8 text with CR LF line ends; the caret and the view go to the start.
   void SetText(const std::string& Utf8CrLf);
   // The shown text with LF line ends.
-  QString toPlainText() const { return Text; }
+  QString toPlainText() const { return TextRange(0, CharacterCount()); }
+  // The shown text as it was given, CR LF line ends and all.
+  const std::string& Utf8Text() const { return Bytes; }
 
+  int CharacterCount() const { return PlainSize; }
+  QString TextRange(int From, int To) const;
   QString SelectedText() const;
   bool HasSelection() const { return Anchor != Caret; }
   int CaretPosition() const { return Caret; }
@@ -34,11 +42,44 @@ public:
   int LineCount() const { return static_cast<int>(LineStarts.size()); }
   int FirstVisibleLine() const;
   int LineOf(int Position) const;
+  int LineStart(int Line) const { return LineStarts[static_cast<size_t>(Line)]; }
+  // The position after the line's last character, before its line end.
+  int LineEnd(int Line) const;
+  // The rectangle of the character at Position, in viewport coordinates.
+  QRect CharacterRect(int Position) const;
+  // The nearest character boundary to a viewport point, or the character under it.
+  int PositionAt(const QPoint& Point, bool OnCharacter = false) const;
 
+  // Selects from Anchor to Caret (the caret's end is the one kept in view).
+  void Select(int Anchor, int Caret);
   void SelectAll();
   void Copy() const;
+
+  // Finds the next (or previous) match of What after (before) the selection,
+  // going round the text's end, and selects it. From the selection's start
+  // when Again is false, so that a longer search text can stay on its match.
+  // Keeps the selection when the text has no match.
+  enum class FindFrom { AfterSelection, BeforeSelection, SelectionStart };
+  enum class FindResult { NotFound, Found, FoundPastEnd };
+  FindResult Find(const QString& What, bool MatchCase, FindFrom From);
+  // The matches shown highlighted; an empty text shows none.
+  void SetHighlight(const QString& What, bool MatchCase);
+  // Opens the find bar over the view with the focus in its text box.
+  void OpenFindBar();
+  TSourceFindBar* FindBar() const { return Bar.get(); }
+
+  // The name the save dialog offers.
+  void SetSuggestedFileName(const QString& Name) { SuggestedName = Name; }
+  // Asks for a file and saves the shown text to it as generated. Gives false
+  // when the user cancels or the save fails (the failure is reported).
+  bool SaveWithDialog();
+
   // The context menu's commands, owned by the caller.
   std::unique_ptr<QMenu> CreateContextMenu();
+
+signals:
+  void TextChanged();
+  void SelectionChanged();
 
 protected:
   bool event(QEvent* Event) override;
@@ -57,22 +98,26 @@ protected:
   void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-  int LineStart(int Line) const { return LineStarts[static_cast<size_t>(Line)]; }
-  int LineEnd(int Line) const;
+  bool FindLines();
+  int ByteStart(int Line) const { return ByteStarts[static_cast<size_t>(Line)]; }
+  int ByteEnd(int Line) const;
+  QString LineText(int Line) const;
   int LineHeight() const;
   int VisibleLines() const;
   QTextLayout& Layout(int Line) const;
-  // The nearest character boundary, or the character under the point.
-  int PositionAt(const QPoint& Point, bool OnCharacter = false) const;
   int XOf(int Position) const;
   void MoveCaret(int Position, bool Extend);
+  void SelectionMoved();
   void EnsureCaretVisible();
   void UpdateScrollBars();
   void ForgetLayouts();
+  void PlaceFindBar();
 
-  QString Text;                 // LF line ends
-  std::vector<int> LineStarts;  // offset of each line's first character
-  int LongestLine = 0;          // the line with the most characters, for the width
+  std::string Bytes;            // UTF-8, line ends as given
+  std::vector<int> LineStarts;  // each line's first position
+  std::vector<int> ByteStarts;  // each line's first byte in Bytes
+  int PlainSize = 0;
+  int LongestLine = 0;  // the line with the most characters, for the width
   int Anchor = 0;
   int Caret = 0;
   int WantedX = -1;  // the caret's column in pixels kept across up/down moves
@@ -80,5 +125,10 @@ private:
   bool Dragging = false;
   QPoint DragPoint;
   QBasicTimer AutoScroll;
+  QString SuggestedName;
+  QString SaveFolder;  // where the last save went
+  QString HighlightText;
+  Qt::CaseSensitivity HighlightCase = Qt::CaseInsensitive;
+  std::unique_ptr<TSourceFindBar> Bar;
   mutable std::map<int, std::unique_ptr<QTextLayout>> Layouts;  // visible lines only
 };
