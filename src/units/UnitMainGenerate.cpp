@@ -11,9 +11,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScopedValueRollback>
-#include <QTextDocument>
 
 #include <chrono>
 #include <functional>
@@ -95,9 +93,6 @@ void SetEveryTick(QListWidget& List, Qt::CheckState State) {
 }  // namespace
 
 void TFormMain::ConnectGenerationHandlers() {
-  // The result pane: read-only, its text selectable with the mouse and the keys.
-  ui->meSQL->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-
   // The press selects the row under the pointer first, so the row that
   // changes is the row pressed; a press beside every row selects none.
   QTreeWidget* fields = ui->lvField;
@@ -239,10 +234,10 @@ void TFormMain::tcPageChange() {
 }
 
 void TFormMain::ShowResultText(const std::string& Text) {
-  // Straight into the document: the pane's own setPlainText also gives every
-  // character the pane's (empty) character format once more, a second pass
-  // over a text that can be tens of thousands of lines long. The caret and
-  // the view go back to the start, as setPlainText puts them.
-  ui->meSQL->document()->setPlainText(Q(Text));
-  ui->meSQL->moveCursor(QTextCursor::Start);
+  // The caret and the view go back to the start.
+  ui->meSQL->SetText(Text);
+  // A save offers the tab's table name, with no folder in it.
+  QString name = ui->tcPage->tabText(ui->tcPage->currentIndex());
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  ui->meSQL->SetSuggestedFileName(name.isEmpty() ? QString() : name + QStringLiteral(".txt"));
 }

@@ -4,7 +4,6 @@
 // lost, the choice reports the driver's message, and once the server is back
 // a new connect works.
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
 
@@ -22,6 +21,7 @@
 
 #include "ConnectWindowTestSupport.h"
 #include "DbTestSupport.h"
+#include "SourceView.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ protected:
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Checked);
     QTest::mouseClick(Control<QPushButton>("btSrcMake"), Qt::LeftButton);
   }
-  std::string Text() const { return S(Control<QPlainTextEdit>("meSQL")->toPlainText()); }
+  std::string Text() const { return S(Control<TSourceView>("meSQL")->toPlainText()); }
 
   KilledServer Server;
   std::vector<Row> Customers;

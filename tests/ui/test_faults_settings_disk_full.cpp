@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "ConnectWindowTestSupport.h"
+#include "SourceView.h"
 #include "SqliteTestSupport.h"
 
 namespace {
@@ -226,7 +226,7 @@ TEST_P(SettingsDiskFull, TheSaveFailsPerKeyTheOldFileStaysAndTheNextRunSavesAgai
   ASSERT_GT(Control<QTreeWidget>(*window, "lvField")->topLevelItemCount(), 0);
   Control<QListWidget>(*window, "cbOutList")->item(0)->setCheckState(Qt::Checked);
   QTest::mouseClick(Control<QPushButton>(*window, "btSrcMake"), Qt::LeftButton);
-  const std::string text = S(Control<QPlainTextEdit>(*window, "meSQL")->toPlainText());
+  const std::string text = S(Control<TSourceView>(*window, "meSQL")->toPlainText());
   EXPECT_NE(text.find("INSERT INTO " + S(tables->itemText(0))), std::string::npos) << text;
   TypeText(*window, "edServer", "new-server");
   TypeText(*window, "edPass", "new pass");

@@ -9,14 +9,15 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTextBlock>
 #include <QTreeWidget>
 
+#include <iterator>
+
+#include "SourceView.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
     Fields = Find<QTreeWidget>(*Window, "lvField");
     Formats = Find<QListWidget>(*Window, "cbOutList");
     Tabs = Find<QTabBar>(*Window, "tcPage");
-    Result = Find<QPlainTextEdit>(*Window, "meSQL");
+    Result = Find<TSourceView>(*Window, "meSQL");
     Progress = Find<QProgressBar>(*Window, "pbInc");
     Window->ShowPanel(2);
   }
@@ -129,7 +130,7 @@ protected:
   QTreeWidget* Fields = nullptr;
   QListWidget* Formats = nullptr;
   QTabBar* Tabs = nullptr;
-  QPlainTextEdit* Result = nullptr;
+  TSourceView* Result = nullptr;
   QProgressBar* Progress = nullptr;
 };
 
@@ -442,28 +443,28 @@ TEST_F(Generation, TheResultPaneShowsEachLineOnceAndCopiesTheWholeText) {
   Generate();
   const std::string text =
       "FIELDS\r\n1:ID, \r\n2:'NAME', \r\n3:AGE\r\n" + Closing + "WHERE-LIST\r\n\r\n" + Closing;
-  // One block per CR LF line, and one empty block after the last CR LF.
-  const QTextDocument& document = *Result->document();
-  ASSERT_EQ(document.blockCount(), 9);
-  EXPECT_EQ(S(document.findBlockByNumber(2).text()), "2:'NAME', ");
-  EXPECT_EQ(S(document.findBlockByNumber(6).text()), "");
-  EXPECT_EQ(S(document.findBlockByNumber(8).text()), "");
+  // One line per CR LF line, and one empty line after the last CR LF.
+  ASSERT_EQ(Result->LineCount(), 9);
+  auto line = [this](int Line) {
+    return S(Result->TextRange(Result->LineStart(Line), Result->LineEnd(Line)));
+  };
+  EXPECT_EQ(line(2), "2:'NAME', ");
+  EXPECT_EQ(line(6), "");
+  EXPECT_EQ(line(8), "");
   EXPECT_FALSE(Result->toPlainText().contains(QLatin1Char('\r')));
 
-  EXPECT_TRUE(Result->isReadOnly());
   // Fixed pitch: every half-width character is as wide as any other.
   const QFontMetrics metrics(Result->font());
   for (QChar glyph : QStringLiteral("W-.0'")) {
     EXPECT_EQ(metrics.horizontalAdvance(glyph), metrics.horizontalAdvance(QLatin1Char('i')));
   }
-  QTest::keyClicks(Result, QStringLiteral("typed"));
-  QTest::keyClick(Result, Qt::Key_Delete);
-  EXPECT_EQ(Text(), Shown(text));
 
   // Select all, copy: the clipboard holds the text with the platform's LF line ends.
+  QTest::mouseClick(Result->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_EQ(QApplication::focusWidget(), Result);
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(Result, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Result->textCursor().selectedText().size(), Result->toPlainText().size());
+  EXPECT_EQ(Result->SelectedText(), Result->toPlainText());
   QTest::keyClick(Result, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(S(QGuiApplication::clipboard()->text()), Shown(text));
 
@@ -475,37 +476,173 @@ TEST_F(Generation, TheResultPaneShowsEachLineOnceAndCopiesTheWholeText) {
   EXPECT_EQ(S(QGuiApplication::clipboard()->text()), "1:ID, ");
 }
 
+TEST_F(Generation, TheResultPaneIsReadOnly) {
+  AddStandardRows();
+  Tick(0);
+  Generate();
+  const QString shown = Result->toPlainText();
+  QTest::mouseClick(Result->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_EQ(QApplication::focusWidget(), Result);
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  } keys[] = {
+      {Qt::Key_X, Qt::NoModifier},         {Qt::Key_Space, Qt::NoModifier},
+      {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Delete, Qt::NoModifier},
+      {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_V, Qt::ControlModifier},
+      {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Z, Qt::ControlModifier},
+      {Qt::Key_A, Qt::ControlModifier},  // the rest with all of it selected
+      {Qt::Key_X, Qt::ControlModifier},    {Qt::Key_Delete, Qt::ShiftModifier},
+      {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_V, Qt::ControlModifier},
+      {Qt::Key_Y, Qt::ShiftModifier},
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << key.Key << " with " << key.Modifiers.toInt());
+    QTest::keyClick(QApplication::focusWidget(), key.Key, key.Modifiers);
+    EXPECT_EQ(Result->toPlainText(), shown);
+  }
+  QTest::keyClicks(Result, QStringLiteral("typed"));
+  QTest::sendKeyEvent(QTest::Click, Result, Qt::Key_unknown, QStringLiteral("入"), Qt::NoModifier);
+  EXPECT_EQ(Result->toPlainText(), shown);
+  EXPECT_EQ(S(QGuiApplication::clipboard()->text()), "pasted");  // nothing was cut
+}
+
 TEST_F(Generation, ANewTextShowsFromItsFirstLineWithTheCaretAtItsStart) {
   for (int i = 0; i < 300; ++i) AddRow("  " + std::string(150, 'N') + std::to_string(i), "*文字");
   Tick(0);
   Generate();
-  QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
+  const QString first = Result->toPlainText();
+  Window->ShowPanel(2);
+  Press(0, Qt::LeftButton);  // the second run leaves the first field out
+  Generate();
   ASSERT_EQ(Tabs->count(), 2);
+  const QString second = Result->toPlainText();
+  ASSERT_NE(first, second);
   QScrollBar* down = Result->verticalScrollBar();
   QScrollBar* across = Result->horizontalScrollBar();
   auto scrollAway = [&] {
+    QTest::mouseClick(Result->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::keyClick(Result, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(Result, Qt::Key_Up, Qt::ShiftModifier);
     across->setValue(across->maximum());
     ASSERT_GT(down->value(), 0);
     ASSERT_GT(across->value(), 0);
-    ASSERT_TRUE(Result->textCursor().hasSelection());
+    ASSERT_GT(Result->FirstVisibleLine(), 0);
+    ASSERT_TRUE(Result->HasSelection());
   };
-  auto atStart = [&] {
+  auto atStart = [&](const QString& Text) {
+    EXPECT_EQ(Result->toPlainText(), Text);
     EXPECT_EQ(down->value(), 0);
     EXPECT_EQ(across->value(), 0);
-    EXPECT_EQ(Result->textCursor().position(), 0);
-    EXPECT_FALSE(Result->textCursor().hasSelection());
-    EXPECT_EQ(Result->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+    EXPECT_EQ(Result->CaretPosition(), 0);
+    EXPECT_EQ(Result->AnchorPosition(), 0);
+    EXPECT_FALSE(Result->HasSelection());
+    EXPECT_EQ(Result->FirstVisibleLine(), 0);
+    EXPECT_EQ(Result->LineOf(Result->PositionAt(QPoint(2, 2))), 0);
   };
   scrollAway();
   QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
-  atStart();
+  atStart(first);
+  scrollAway();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(1).center());
+  atStart(second);
   scrollAway();
   Window->ShowPanel(3);
   QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
-  atStart();
-  EXPECT_EQ(Result->document()->defaultFont(), Result->font());
+  ASSERT_EQ(Tabs->count(), 3);
+  atStart(second);
+
+  // The lines are laid out in the pane's own font.
+  const QFontMetrics metrics(Result->font());
+  EXPECT_EQ(Result->CharacterRect(Result->LineStart(1)).top() - Result->CharacterRect(0).top(),
+            metrics.lineSpacing());
+  EXPECT_EQ(Result->CharacterRect(6).left() - Result->CharacterRect(0).left(),
+            metrics.horizontalAdvance(QStringLiteral("FIELDS")));
+}
+
+// Keys of the window that are also the pane's own, as the window may gain them.
+TEST_F(Generation, WithTheFocusTheResultPaneKeepsItsKeysFromTheWindowsShortcuts) {
+  AddStandardRows();
+  Tick(0);
+  Generate();
+  const QString shown = Result->toPlainText();
+  int taken = 0;
+  const QKeySequence keys[] = {QKeySequence::SelectAll,
+                               QKeySequence::Copy,
+                               QKeySequence(Qt::CTRL | Qt::Key_F),
+                               QKeySequence(Qt::CTRL | Qt::Key_S),
+                               QKeySequence(Qt::Key_F3),
+                               QKeySequence(Qt::Key_Escape)};
+  for (const QKeySequence& sequence : keys) {
+    auto* shortcut = new QAction(Window.get());  // owned by the window
+    shortcut->setShortcut(sequence);
+    shortcut->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QAction::triggered, [&taken] { ++taken; });
+    Window->addAction(shortcut);
+  }
+  auto focusPane = [this] {
+    QTest::mouseClick(Result->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(QApplication::focusWidget(), Result);
+  };
+  auto press = [](Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), Key, Modifiers);
+  };
+
+  focusPane();
+  QGuiApplication::clipboard()->clear();
+  press(Qt::Key_A, Qt::ControlModifier);
+  press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+  EXPECT_EQ(taken, 0);
+
+  // Ctrl+F opens the find bar with the focus in its text box; F3 finds the
+  // next match; Escape closes the bar and gives the focus back to the pane.
+  press(Qt::Key_F, Qt::ControlModifier);
+  QWidget* box = QApplication::focusWidget();
+  ASSERT_NE(box, Result);
+  ASSERT_TRUE(Result->isAncestorOf(box));
+  QTest::keyClicks(box, QStringLiteral(", "));  // after "1:ID" and "2:'NAME'"
+  EXPECT_EQ(S(Result->SelectedText()), ", ");
+  const int match = Result->CaretPosition();
+  press(Qt::Key_F3);
+  EXPECT_EQ(S(Result->SelectedText()), ", ");
+  EXPECT_NE(Result->CaretPosition(), match);
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), Result);
+  press(Qt::Key_F3);
+  EXPECT_EQ(Result->CaretPosition(), match);
+  EXPECT_EQ(taken, 0);
+
+  // Ctrl+S asks for a file (the script cancels it).
+  press(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(Dialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.FileRequests[0].Accept, QFileDialog::AcceptSave);
+  EXPECT_EQ(taken, 0);
+  EXPECT_EQ(Result->toPlainText(), shown);
+
+  // Elsewhere in the window the same keys are the window's.
+  Tabs->setFocus();
+  for (const QKeySequence& sequence : keys) QTest::keySequence(Tabs, sequence);
+  EXPECT_EQ(taken, static_cast<int>(std::size(keys)));
+}
+
+// F5, the window's reload, works from the source panel wherever the focus
+// is: it is not one of the pane's own keys.
+TEST_F(Generation, F5ReloadsTheFormatsFromTheSourcePanel) {
+  Tick(0);
+  Generate();
+  QWidget* const holders[] = {Tabs, Find<QWidget>(*Window, "trvMain"), Result};
+  int formats = Formats->count();
+  for (QWidget* holder : holders) {
+    SCOPED_TRACE(S(holder->objectName()));
+    holder->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), holder);
+    Program.AddFormat("new" + std::to_string(formats) + ".txt", "New");
+    QTest::keyClick(holder, Qt::Key_F5);
+    EXPECT_EQ(Formats->count(), ++formats);
+  }
 }
 
 }  // namespace

@@ -5,15 +5,16 @@
 // shop database in SQLite, PostgreSQL and the Access file of script/services.
 #include <QAction>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "ConnectWindowTestSupport.h"
 #include "DbTestSupport.h"
+#include "SourceView.h"
 #include "SqliteTestSupport.h"
 
 namespace {
@@ -81,7 +82,7 @@ protected:
     QTest::mouseClick(Control<QPushButton>("btSrcMake"), Qt::LeftButton);
     ASSERT_EQ(ShownPanel(), 5);
   }
-  std::string Text() const { return S(Control<QPlainTextEdit>("meSQL")->toPlainText()); }
+  std::string Text() const { return S(Control<TSourceView>("meSQL")->toPlainText()); }
   QTabBar* Tabs() const { return Control<QTabBar>("tcPage"); }
 
   // Compares the pane's text with the expected file Name. On a difference
@@ -144,6 +145,19 @@ TEST_F(GenerationSqlite, FlagsAndTicksOfTheSampleProductsGiveTheExpectedText) {
   ExpectText("sqlite_order_totals.txt");
   Tabs()->setCurrentIndex(0);
   ExpectText("sqlite_products.txt");
+
+  // Ctrl+S saves the shown tab's text as generated, CR LF line ends and all,
+  // offering the tab's table name.
+  const std::string saved = Shop.Path() + ".saved.txt";
+  Dialogs.FileAnswers = {saved};
+  TSourceView* pane = Control<TSourceView>("meSQL");
+  pane->setFocus();
+  QTest::keyClick(pane, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(Dialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.FileRequests[0].InitialName, "products.txt");
+  EXPECT_EQ(ReadBytes(saved),
+            ReadBytes(Env("SORVANE_SOURCE_DIR") + "/tests/ui/expected/sqlite_products.txt"));
+  std::remove(saved.c_str());
 }
 
 TEST_F(GenerationSqlite, ATableChosenDuringARunNamesTheLaterFormatsButNotTheTab) {

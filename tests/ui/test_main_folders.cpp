@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceView.h"
 #include "UiTestSupport.h"
 #include "UnitMkSql.h"
 
@@ -291,7 +291,7 @@ TEST_F(FormatCommands, AReloadDuringAGenerationRunWaitsForItsEnd) {
   QTest::mouseClick(Find<QPushButton>(*Window, "btSrcMake"), Qt::LeftButton);
   EXPECT_EQ(entriesThen, 3) << "the list changed during the run";
   const std::string closing = std::string(58, '-') + "\n";
-  EXPECT_EQ(S(Find<QPlainTextEdit>(*Window, "meSQL")->toPlainText()),
+  EXPECT_EQ(S(Find<TSourceView>(*Window, "meSQL")->toPlainText()),
             "INSERT INTO  VALUES (1);\n" + closing + "INSERT INTO  VALUES (1);\n" + closing);
   EXPECT_EQ(Entries(),
             (std::vector<std::pair<std::string, bool>>{{"Format B", false}, {"Format C", true}}));

@@ -4,11 +4,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTabBar>
 
 #include "ConnectWindowTestSupport.h"
 #include "DbTestSupport.h"
+#include "SourceView.h"
 #include "SqliteTestSupport.h"
 
 namespace {
@@ -37,11 +37,11 @@ protected:
     EXPECT_EQ(formats->item(0)->checkState(), Qt::Checked);
     QTest::mouseClick(Control<QPushButton>("btSrcMake"), Qt::LeftButton);
     EXPECT_EQ(ShownPanel(), 5);
-    return S(Control<QPlainTextEdit>("meSQL")->toPlainText());
+    return S(Control<TSourceView>("meSQL")->toPlainText());
   }
   // What Ctrl+A, Ctrl+C in the result pane put on the clipboard.
   std::string Copied() const {
-    QPlainTextEdit* result = Control<QPlainTextEdit>("meSQL");
+    TSourceView* result = Control<TSourceView>("meSQL");
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(result, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(result, Qt::Key_C, Qt::ControlModifier);

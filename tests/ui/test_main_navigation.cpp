@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "SourceView.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -351,9 +352,21 @@ TEST_F(MainWindowFrame, WorkPanelControlsHaveTheirKinds) {
   EXPECT_EQ(fields->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(fields->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-  QPlainTextEdit* result = Find<QPlainTextEdit>(*Window, "meSQL");
-  EXPECT_TRUE(result->isReadOnly());
-  EXPECT_EQ(result->lineWrapMode(), QPlainTextEdit::NoWrap);
+  // The result pane: both scroll bars, a long line stays one line and
+  // scrolls across, and typing changes nothing.
+  Window->ShowPanel(5);
+  TSourceView* result = Find<TSourceView>(*Window, "meSQL");
+  EXPECT_EQ(result->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(result->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  const QString line(400, QLatin1Char('x'));
+  result->SetText(S(line) + "\r\n");
+  EXPECT_EQ(result->LineCount(), 2);
+  EXPECT_EQ(result->CharacterRect(399).top(), result->CharacterRect(0).top());
+  EXPECT_GT(result->horizontalScrollBar()->maximum(), 0);
+  result->setFocus();
+  QTest::keyClicks(result, QStringLiteral("typed"));
+  QTest::keyClick(result, Qt::Key_Return);
+  EXPECT_EQ(result->toPlainText(), line + QLatin1Char('\n'));
   EXPECT_EQ(Find<QLineEdit>(*Window, "edPass")->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(Find<QComboBox>(*Window, "cbTable")->isEditable());
   QProgressBar* progress = Find<QProgressBar>(*Window, "pbInc");

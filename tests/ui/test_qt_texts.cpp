@@ -1,16 +1,20 @@
-// Qt's own texts in the program's windows (the result pane's menu, the
-// open-file dialog) are Japanese, as every other text of the interface.
+// The texts of the result pane's menu and Qt's own texts in the open-file
+// dialog are Japanese, as every other text of the interface.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "SourceView.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -28,19 +32,38 @@ protected:
 
 TEST_F(QtTexts, TheResultPanesMenuIsJapanese) {
   Window->ShowPanel(5);
-  QPlainTextEdit* result = Find<QPlainTextEdit>(*Window, "meSQL");
+  TSourceView* result = Find<TSourceView>(*Window, "meSQL");
+  result->SetText("SELECT 1\r\n");
+  // The menu of a right click, read while it shows and then closed.
+  std::map<std::string, std::string> texts;
+  std::vector<std::string> entries;
+  bool shown = false;
+  QTimer::singleShot(0, result, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = true;
+    for (const QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      entries.push_back(S(action->text()));
+      if (!action->objectName().isEmpty()) texts[S(action->objectName())] = S(action->text());
+    }
+    menu->close();
+  });
   const QPoint at(10, 10);
   QContextMenuEvent request(QContextMenuEvent::Mouse, at, result->viewport()->mapToGlobal(at));
   QApplication::sendEvent(result->viewport(), &request);
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_NE(menu, nullptr);
-  std::map<std::string, std::string> texts;
-  for (const QAction* action : menu->actions()) {
-    if (!action->objectName().isEmpty()) texts[S(action->objectName())] = S(action->text());
+  QCoreApplication::processEvents();  // a menu that shows without a loop of its own
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(texts["actCopy"], "コピー(&C)");
+  EXPECT_EQ(texts["actSelectAll"], "すべてを選択");
+  // Every entry, the save command included, has a Japanese text.
+  for (const std::string& entry : entries) {
+    const QString text = QString::fromStdString(entry);
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() >= 0x3040;
+    })) << entry;
   }
-  menu->close();
-  EXPECT_EQ(texts["edit-copy"], "コピー(&C)\tCtrl+C");
-  EXPECT_EQ(texts["select-all"], "すべてを選択\tCtrl+A");
+  EXPECT_GE(entries.size(), 3u);
 }
 
 TEST_F(QtTexts, TheOpenFileDialogIsJapanese) {

@@ -6,7 +6,6 @@
 // Databases: the sample shop database in SQLite and PostgreSQL.
 #include <QAction>
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include <sys/wait.h>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "ConnectWindowTestSupport.h"
 #include "DbTestSupport.h"
+#include "SourceView.h"
 #include "SqliteTestSupport.h"
 
 namespace {
@@ -91,7 +91,7 @@ protected:
     }
     QTest::mouseClick(Control<QPushButton>("btSrcMake"), Qt::LeftButton);
     EXPECT_EQ(ShownPanel(), 5);
-    return S(Control<QPlainTextEdit>("meSQL")->toPlainText());
+    return S(Control<TSourceView>("meSQL")->toPlainText());
   }
 
   // The command's standard output for Run; Connection are its connection options.
