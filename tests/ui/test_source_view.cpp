@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,8 +185,16 @@ TEST(SourceView, ADragPastTheBottomEdgeScrollsTheView) {
   EXPECT_GT(view.Widget.FirstVisibleLine(), 0);
   EXPECT_EQ(last, view.Widget.FirstVisibleLine() +
                       (area->height() - kMargin) / view.Widget.fontMetrics().lineSpacing() - 1);
+  // Held there, the view goes on scrolling and the selection with it.
+  const int first = view.Widget.FirstVisibleLine();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.Widget.FirstVisibleLine() >= first + 2; }));
+  EXPECT_GT(view.Widget.LineOf(view.Widget.CaretPosition()), last);
   QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(10, area->height() + 5));
   EXPECT_TRUE(view.Copied().startsWith(QStringLiteral("line 0\nline 1\n")));
+  // Released, it stops.
+  const int stopped = view.Widget.FirstVisibleLine();
+  QTest::qWait(150);
+  EXPECT_EQ(view.Widget.FirstVisibleLine(), stopped);
 }
 
 // The width comes from the longest line before it was ever shown.
@@ -448,6 +458,71 @@ TEST(SourceView, SavingWritesTheGeneratedTextOrSaysWhyNot) {
   view.Widget.SetText({});
   EXPECT_FALSE(view.Widget.SaveWithDialog());
   EXPECT_EQ(script.FileRequests.size(), 5u);  // an empty pane asks for no file
+}
+
+// The pixel in Area of Image that differs most from the background.
+QColor InkIn(const QImage& Image, const QRect& Area, const QColor& Background) {
+  QColor ink = Background;
+  int most = -1;
+  for (int y = Area.top(); y <= Area.bottom(); ++y) {
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      const QColor pixel = Image.pixelColor(x, y);
+      const int distance = std::abs(pixel.red() - Background.red()) +
+                           std::abs(pixel.green() - Background.green()) +
+                           std::abs(pixel.blue() - Background.blue());
+      if (distance > most) {
+        most = distance;
+        ink = pixel;
+      }
+    }
+  }
+  return ink;
+}
+
+bool Near(const QColor& A, const QColor& B) {
+  return std::abs(A.red() - B.red()) < 40 && std::abs(A.green() - B.green()) < 40 &&
+         std::abs(A.blue() - B.blue()) < 40;
+}
+
+// Keywords, strings, numbers and comments are painted in their colours, in a
+// light and a dark palette; a comment or string opened on an earlier line
+// colours the lines it spans; names stay in the text colour.
+TEST(SourceView, SqlIsColouredByKindInTheThemesPalette) {
+  const std::string text = "SELECT name, 'it''s', 42 -- note\r\n/* one\r\ntwo */ FROM t\r\n";
+  const struct {
+    const char* Word;
+    int Line;
+    int Column;
+    QColor Light;
+    QColor Dark;
+  } words[] = {
+      {"SELECT", 0, 0, QColor(0, 0, 200), QColor(86, 156, 214)},
+      {"name", 0, 7, QColor(0, 0, 0), QColor(255, 255, 255)},
+      {"'it''s'", 0, 13, QColor(163, 21, 21), QColor(214, 157, 133)},
+      {"42", 0, 22, QColor(9, 134, 88), QColor(181, 206, 168)},
+      {"-- note", 0, 25, QColor(0, 128, 0), QColor(106, 170, 85)},
+      {"one", 1, 3, QColor(0, 128, 0), QColor(106, 170, 85)},
+      {"two", 2, 0, QColor(0, 128, 0), QColor(106, 170, 85)},
+      {"FROM", 2, 7, QColor(0, 0, 200), QColor(86, 156, 214)},
+  };
+  View view(text);
+  for (const bool dark : {false, true}) {
+    QPalette palette = view.Widget.palette();
+    palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
+    palette.setColor(QPalette::Text, dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    view.Widget.setPalette(palette);
+    view.Widget.SetText(text);
+    view.Widget.clearFocus();  // no caret in the picture
+    const QImage image = view.Widget.viewport()->grab().toImage();
+    for (const auto& w : words) {
+      const int from = view.Widget.LineStart(w.Line) + w.Column;
+      QRect area = view.Widget.CharacterRect(from);
+      area = area.united(view.Widget.CharacterRect(from + int(std::strlen(w.Word)) - 1));
+      const QColor ink = InkIn(image, area, palette.color(QPalette::Base));
+      EXPECT_TRUE(Near(ink, dark ? w.Dark : w.Light))
+          << w.Word << (dark ? " dark " : " light ") << S(ink.name());
+    }
+  }
 }
 
 }  // namespace

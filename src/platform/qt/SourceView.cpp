@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "AtomicFile.h"
@@ -114,6 +115,15 @@ bool DarkTheme(const QPalette& Palette) {
   return Palette.color(QPalette::Base).lightness() < 128;
 }
 
+// The colours of keywords, strings, numbers and comments, in TokenKind's order.
+const QColor* TokenColours(bool Dark) {
+  static const QColor light[] = {QColor(0, 0, 200), QColor(163, 21, 21), QColor(9, 134, 88),
+                                 QColor(0, 128, 0)};
+  static const QColor dark[] = {QColor(86, 156, 214), QColor(214, 157, 133), QColor(181, 206, 168),
+                                QColor(106, 170, 85)};
+  return Dark ? dark : light;
+}
+
 }  // namespace
 
 TSourceView::TSourceView(QWidget* Parent)
@@ -138,6 +148,7 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
     FindLines();
   }
   ForgetLayouts();
+  LineStates.assign(1, sqltokens::LineState::Normal);
   ContentWidth = 0;
   Anchor = Caret = 0;
   WantedX = -1;
@@ -153,6 +164,32 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
   SelectionMoved();
 }
 
+namespace {
+
+// The characters in Count bytes of well-formed UTF-8 at P as toPlainText()
+// counts them, or -1 when the bytes are not well-formed.
+int PlainLength(const unsigned char* P, size_t Count) {
+  const unsigned char* end = P + Count;
+  // Generated text is nearly all ASCII: eight bytes are checked at a time.
+  const unsigned char* p = P;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ULL) break;
+    p += 8;
+  }
+  int length = static_cast<int>(p - P);
+  while (p < end) {
+    const int bytes = SequenceLength(p, end);
+    if (bytes == 0) return -1;
+    length += bytes == 4 ? 2 : 1;  // a surrogate pair past the basic plane
+    p += bytes;
+  }
+  return length;
+}
+
+}  // namespace
+
 // One pass over the bytes finds the line starts, counts the characters as
 // toPlainText() has them (the CR of each CR LF dropped) and checks that the
 // text is well-formed UTF-8.
@@ -165,32 +202,23 @@ bool TSourceView::FindLines() {
   int longest = -1, plain = 0;
   const auto* begin = reinterpret_cast<const unsigned char*>(Bytes.data());
   const unsigned char* end = begin + Bytes.size();
-  const unsigned char* p = begin;
-  auto lineEnded = [&] {
-    if (plain - LineStarts.back() > longest) {
-      longest = plain - LineStarts.back();
+  for (const unsigned char* line = begin;;) {
+    const auto* lf =
+        static_cast<const unsigned char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const unsigned char* stop = lf ? lf : end;
+    if (lf && stop > line && stop[-1] == '\r') --stop;
+    const int length = PlainLength(line, static_cast<size_t>(stop - line));
+    if (length < 0) return false;
+    if (length > longest) {
+      longest = length;
       LongestLine = LineCount() - 1;
     }
-  };
-  while (p < end) {
-    const unsigned char byte = *p;
-    if (byte < 0x80) {
-      if (byte == '\n') {
-        lineEnded();
-        LineStarts.push_back(++plain);
-        ByteStarts.push_back(static_cast<int>(p + 1 - begin));
-      } else if (byte != '\r' || p + 1 == end || p[1] != '\n') {
-        ++plain;
-      }
-      ++p;
-      continue;
-    }
-    const int length = SequenceLength(p, end);
-    if (length == 0) return false;
-    plain += length == 4 ? 2 : 1;  // a surrogate pair past the basic plane
-    p += length;
+    plain += length;
+    if (!lf) break;
+    LineStarts.push_back(++plain);
+    ByteStarts.push_back(static_cast<int>(lf + 1 - begin));
+    line = lf + 1;
   }
-  lineEnded();
   PlainSize = plain;
   LineStarts.shrink_to_fit();
   ByteStarts.shrink_to_fit();
@@ -383,6 +411,24 @@ QTextLayout& TSourceView::Layout(int Line) const {
   if (found != Layouts.end()) return *found->second;
   if (static_cast<int>(Layouts.size()) > 4 * VisibleLines() + 16) Layouts.clear();
   auto layout = std::make_unique<QTextLayout>(LineText(Line), font());
+  const QString& text = layout->text();
+  std::vector<sqltokens::Token> tokens;
+  sqltokens::TokenizeLine(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                              static_cast<size_t>(text.size())),
+                          StateAt(Line), tokens);
+  if (!tokens.empty()) {
+    const QColor* colours = TokenColours(DarkTheme(palette()));
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(static_cast<qsizetype>(tokens.size()));
+    for (const sqltokens::Token& token : tokens) {
+      QTextLayout::FormatRange range;
+      range.start = token.Start;
+      range.length = token.Length;
+      range.format.setForeground(colours[static_cast<int>(token.Kind)]);
+      formats.append(range);
+    }
+    layout->setFormats(formats);
+  }
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTabStopDistance(kTabStop);
@@ -393,6 +439,17 @@ QTextLayout& TSourceView::Layout(int Line) const {
   if (line.isValid()) line.setPosition(QPointF(0, 0));
   layout->endLayout();
   return *Layouts.emplace(Line, std::move(layout)).first->second;
+}
+
+sqltokens::LineState TSourceView::StateAt(int Line) const {
+  while (static_cast<int>(LineStates.size()) <= Line) {
+    const int before = static_cast<int>(LineStates.size()) - 1;
+    LineStates.push_back(sqltokens::StateAfter(
+        std::string_view(Bytes.data() + ByteStart(before),
+                         static_cast<size_t>(ByteEnd(before) - ByteStart(before))),
+        LineStates.back()));
+  }
+  return LineStates[static_cast<size_t>(Line)];
 }
 
 void TSourceView::ForgetLayouts() {

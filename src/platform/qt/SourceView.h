@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "SqlTokenizer.h"
+
 class QMenu;
 class QTextLayout;
 class TSourceFindBar;
@@ -105,6 +107,8 @@ private:
   int LineHeight() const;
   int VisibleLines() const;
   QTextLayout& Layout(int Line) const;
+  // What the lines before Line leave open at its start, for its colours.
+  sqltokens::LineState StateAt(int Line) const;
   int XOf(int Position) const;
   void MoveCaret(int Position, bool Extend);
   void SelectionMoved();
@@ -131,4 +135,5 @@ private:
   Qt::CaseSensitivity HighlightCase = Qt::CaseInsensitive;
   std::unique_ptr<TSourceFindBar> Bar;
   mutable std::map<int, std::unique_ptr<QTextLayout>> Layouts;  // visible lines only
+  mutable std::vector<sqltokens::LineState> LineStates;         // of the lines walked so far
 };
