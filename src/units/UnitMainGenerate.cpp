@@ -93,6 +93,8 @@ void SetEveryTick(QListWidget& List, Qt::CheckState State) {
 }  // namespace
 
 void TFormMain::ConnectGenerationHandlers() {
+  ui->meSQL->setAccessibleName(QStringLiteral("ソース"));
+
   // The press selects the row under the pointer first, so the row that
   // changes is the row pressed; a press beside every row selects none.
   QTreeWidget* fields = ui->lvField;

@@ -22,6 +22,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "SourceFindBar.h"
+#include "SourceViewAccessible.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ const QColor* TokenColours(bool Dark) {
 
 TSourceView::TSourceView(QWidget* Parent)
     : QAbstractScrollArea(Parent), Bar(std::make_unique<TSourceFindBar>(*this)) {
+  InstallSourceViewAccessibility();
   setFont(fonts::Gothic(15));
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -142,6 +144,9 @@ TSourceView::TSourceView(QWidget* Parent)
 TSourceView::~TSourceView() = default;
 
 void TSourceView::SetText(const std::string& Utf8CrLf) {
+  // A screen reader is told what went and what came; nobody else pays for it.
+  const bool reader = QAccessible::isActive();
+  const QString before = reader ? toPlainText() : QString();
   Bytes = Utf8CrLf;
   if (!FindLines()) {
     Bytes = WellFormed(Bytes);
@@ -157,8 +162,8 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
   horizontalScrollBar()->setValue(0);
   viewport()->update();
   emit TextChanged();
-  if (QAccessible::isActive()) {
-    QAccessibleEvent event(this, QAccessible::TextUpdated);
+  if (reader) {
+    QAccessibleTextUpdateEvent event(this, 0, before, toPlainText());
     QAccessible::updateAccessibility(&event);
   }
   SelectionMoved();
