@@ -18,38 +18,17 @@
 
 #include "SourceFindBar.h"
 #include "SourceView.h"
+#include "SourceViewTestSupport.h"
 #include "UiTestSupport.h"
 
 namespace {
 
 using namespace ui_test;
 
-// Lines 0-4: the last one is the empty line after the final line end.
-const std::string kText = "SELECT a\r\nFROM 表名\r\nWHERE x = 1\r\n\tb\r\n";
-const QString kPlain = QStringLiteral("SELECT a\nFROM 表名\nWHERE x = 1\n\tb\n");
-constexpr int kMargin = 4;
+using namespace source_view_test;
 
-struct View {
-  TSourceView Widget;
-  View(const std::string& Text) {
-    App();
-    Widget.resize(400, 300);
-    Widget.SetText(Text);
-    Widget.show();
-    Widget.activateWindow();
-    Widget.setFocus();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Widget));
-    QApplication::clipboard()->clear();
-  }
-  // Half-width character cells of the fixed-pitch font.
-  qreal Cell() const {
-    return QFontMetricsF(Widget.font()).horizontalAdvance(QString(10, QLatin1Char('M'))) / 10;
-  }
-  QPoint At(int Line, qreal X) const {
-    const int height = Widget.fontMetrics().lineSpacing();
-    const int row = Line - Widget.FirstVisibleLine();
-    return QPoint(kMargin + qRound(X), kMargin + row * height + height / 2);
-  }
+struct View : ShownView {
+  explicit View(const std::string& Text) : ShownView(Text) { QApplication::clipboard()->clear(); }
   QString Copied() {
     QTest::keyClick(&Widget, Qt::Key_C, Qt::ControlModifier);
     return QApplication::clipboard()->text();

@@ -14,6 +14,7 @@
 
 #include "SourceView.h"
 #include "SourceViewAccessible.h"
+#include "SourceViewTestSupport.h"
 #include "UiTestSupport.h"
 
 #ifdef SORVANE_QPA_ACCESSIBILITY
@@ -26,10 +27,7 @@ namespace {
 
 using namespace ui_test;
 
-// Lines 0-4: the last one is the empty line after the final line end.
-const std::string kText = "SELECT a\r\nFROM 表名\r\nWHERE x = 1\r\n\tb\r\n";
-const QString kPlain = QStringLiteral("SELECT a\nFROM 表名\nWHERE x = 1\n\tb\n");
-constexpr int kMargin = 4;
+using namespace source_view_test;
 
 struct Installed {
   Installed() {
@@ -38,24 +36,13 @@ struct Installed {
   }
 };
 
-struct View : Installed {
-  TSourceView Widget;
-  explicit View(const std::string& Text) {
-    Widget.resize(400, 300);
-    Widget.SetText(Text);
-    Widget.show();
-    Widget.activateWindow();
-    Widget.setFocus();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Widget));
-  }
+struct View : Installed, ShownView {
+  explicit View(const std::string& Text) : ShownView(Text) {}
   QAccessibleInterface* Accessible() { return QAccessible::queryAccessibleInterface(&Widget); }
   QAccessibleTextInterface& Text() {
     QAccessibleInterface* accessible = Accessible();
     EXPECT_TRUE(accessible && accessible->textInterface());
     return *accessible->textInterface();
-  }
-  qreal Cell() const {
-    return QFontMetricsF(Widget.font()).horizontalAdvance(QString(10, QLatin1Char('M'))) / 10;
   }
   QPoint Global(int X, int Y) const { return Widget.viewport()->mapToGlobal(QPoint(X, Y)); }
   QPoint OnLine(int Line, int X) const {
