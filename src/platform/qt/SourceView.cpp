@@ -112,6 +112,19 @@ QString Decode(const char* Data, int Size) {
   return out;
 }
 
+// Lays Layout out as one line that never wraps, with the pane's tab stops.
+void LayOutLine(QTextLayout& Layout) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(kTabStop);
+  Layout.setTextOption(option);
+  Layout.setCacheEnabled(true);
+  Layout.beginLayout();
+  QTextLine line = Layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  Layout.endLayout();
+}
+
 bool DarkTheme(const QPalette& Palette) {
   return Palette.color(QPalette::Base).lightness() < 128;
 }
@@ -434,15 +447,7 @@ QTextLayout& TSourceView::Layout(int Line) const {
     }
     layout->setFormats(formats);
   }
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(kTabStop);
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  if (line.isValid()) line.setPosition(QPointF(0, 0));
-  layout->endLayout();
+  LayOutLine(*layout);
   return *Layouts.emplace(Line, std::move(layout)).first->second;
 }
 
@@ -467,7 +472,10 @@ void TSourceView::UpdateScrollBars() {
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setRange(0, std::max(0, LineCount() - visible));
   if (ContentWidth == 0 && !Bytes.empty()) {
-    QTextLayout& longest = Layout(LongestLine);
+    // Colours do not change the width, and the longest line may be far down:
+    // its own plain layout spares walking the colour state to it.
+    QTextLayout longest(LineText(LongestLine), font());
+    LayOutLine(longest);
     if (longest.lineCount()) {
       ContentWidth = static_cast<int>(std::ceil(longest.lineAt(0).naturalTextWidth()));
     }
