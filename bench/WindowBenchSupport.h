@@ -1,8 +1,9 @@
 // Helpers of the benchmarks that drive the real main window on the offscreen
-// platform: a program folder with the shipped formats, and the resident
-// memory of the benchmark process.
+// platform: a program folder with the shipped formats, the resident memory
+// of the benchmark process and the heap that it holds.
 #pragma once
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -77,6 +78,16 @@ inline bool ResetPeak() {
   clear << "5";
   clear.flush();
   return static_cast<bool>(clear);
+}
+
+// The heap that the process holds now (glibc): the bytes of the chunks in use
+// in the allocator's arenas and of the large blocks it maps on their own (a
+// text of some hundred kilobytes is one of those), after the allocator gave
+// back what it could.
+inline double HeapBytesInUse() {
+  ::malloc_trim(0);
+  const struct mallinfo2 heap = ::mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd);
 }
 
 constexpr double kMiB = 1024.0 * 1024.0;

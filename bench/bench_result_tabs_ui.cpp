@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "SourceView.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
 #include "WindowBenchSupport.h"
@@ -105,14 +105,17 @@ struct Window {
     }
     return text;
   }
-  // The pane's text as it shows Text: one line per CR LF line.
+  // Whether the pane shows Text: as given, and as its plain text, one line
+  // per CR LF line.
   bool Shows(const std::string& Text) const {
+    const auto& pane = *Control<TSourceView>("meSQL");
+    if (pane.Utf8Text() != Text) return false;
     std::string shown;
     shown.reserve(Text.size());
     for (std::size_t i = 0; i < Text.size(); ++i) {
       if (!(Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')) shown += Text[i];
     }
-    return Control<QPlainTextEdit>("meSQL")->toPlainText().toStdString() == shown;
+    return pane.toPlainText().toStdString() == shown;
   }
 };
 
