@@ -4,8 +4,9 @@
 // two floors: a bare Qt program that only shows an empty QMainWindow, and one
 // whose window shows a Japanese label in the fonts of sorvane's window (and so
 // loads fontconfig and a Japanese font as that window does). All run under the
-// benchmark's own Xvfb; the peak memory of each child (ru_maxrss) is reported
-// as a counter.
+// benchmark's own Xvfb, in rounds that start every program once (so all five
+// are started even when a filter picks one); the peak memory of each child
+// (ru_maxrss) is reported as a counter.
 #include <benchmark/benchmark.h>
 
 #ifndef SORVANE_EXE
@@ -31,6 +32,7 @@ int main() {
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -219,18 +221,55 @@ Environment& Env() {
   return env;
 }
 
+// The programs measured, by the names the results use.
+struct Program {
+  const char* Name;
+  std::string (*Path)();
+};
+const Program kPrograms[] = {
+    {"bare", [] { return std::string(BARE_WINDOW_EXE); }},
+    {"label", [] { return std::string(JAPANESE_LABEL_WINDOW_EXE); }},
+    {"shipped", [] { return Env().Shipped.Exe(); }},
+    {"sorvane", [] { return Env().Folder.Exe(); }},
+    {"empty", [] { return Env().Empty.Exe(); }},
+};
+constexpr int kRounds = 15;
+
+// Every program's starts, made in rounds that start each program once, the
+// order turned by one each round: a machine that gets busier or quieter
+// during the run weighs on the floors and on sorvane alike.
+using RunList = std::vector<Run>;
+
+const std::map<std::string, RunList>& Starts() {
+  static const std::map<std::string, RunList> starts = [] {
+    std::map<std::string, RunList> runs;
+    Environment& env = Env();
+    const int count = static_cast<int>(std::size(kPrograms));
+    for (int round = 0; round < kRounds; ++round) {
+      for (int k = 0; k < count; ++k) {
+        const Program& program = kPrograms[(round + k) % count];
+        runs[program.Name].push_back(
+            StartAndWait(program.Path(), env.Server.Display(), env.Watcher));
+      }
+    }
+    return runs;
+  }();
+  return starts;
+}
+
 std::map<std::string, double>& Medians() {
   static std::map<std::string, double> medians;
   return medians;
 }
 
-void Measure(benchmark::State& State, const std::string& Name, const std::string& Program) {
+void Measure(benchmark::State& State, const std::string& Name) {
   std::vector<double> times;
   long peak = 0;
   try {
-    Environment& env = Env();
+    const RunList& runs = Starts().at(Name);
+    std::size_t next = 0;
     for (auto _ : State) {
-      const Run run = StartAndWait(Program, env.Server.Display(), env.Watcher);
+      const Run& run = runs[next++ % runs.size()];
       State.SetIterationTime(run.Seconds);
       times.push_back(run.Seconds);
       peak = std::max(peak, run.PeakKiB);
@@ -246,36 +285,36 @@ void Measure(benchmark::State& State, const std::string& Name, const std::string
 }
 
 void BM_StartBareWindow(benchmark::State& State) {
-  Measure(State, "bare", BARE_WINDOW_EXE);
+  Measure(State, "bare");
 }
 void BM_StartJapaneseLabelWindow(benchmark::State& State) {
-  Measure(State, "label", JAPANESE_LABEL_WINDOW_EXE);
+  Measure(State, "label");
 }
 void BM_StartSorvaneWithShippedTemplates(benchmark::State& State) {
-  Measure(State, "shipped", Env().Shipped.Exe());
+  Measure(State, "shipped");
 }
 void BM_StartSorvane(benchmark::State& State) {
-  Measure(State, "sorvane", Env().Folder.Exe());
+  Measure(State, "sorvane");
 }
 // The same without templates: what the format loading costs.
 void BM_StartSorvaneWithoutTemplates(benchmark::State& State) {
-  Measure(State, "empty", Env().Empty.Exe());
+  Measure(State, "empty");
 }
 
-BENCHMARK(BM_StartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 BENCHMARK(BM_StartJapaneseLabelWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(kRounds);
 BENCHMARK(BM_StartSorvaneWithShippedTemplates)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
-BENCHMARK(BM_StartSorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+    ->Iterations(kRounds);
+BENCHMARK(BM_StartSorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 BENCHMARK(BM_StartSorvaneWithoutTemplates)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(kRounds);
 
 }  // namespace
 

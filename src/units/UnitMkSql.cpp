@@ -3,12 +3,56 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <ostream>
 #include <string_view>
 
 #include "NameCollation.h"
 #include "TemplateReader.h"
 #include "TextEncoding.h"
 #include "UnitFile.h"
+
+TFormatLine::~TFormatLine() {
+  const std::unique_ptr<std::string> own(FOwn);
+}
+
+TFormatLine& TFormatLine::operator=(std::string_view Text) {
+  // Text may be this line's own text or lie in it; assign copies it first.
+  if (FOwn != nullptr) {
+    FOwn->assign(Text.data(), Text.size());
+  } else {
+    FOwn = std::make_unique<std::string>(Text).release();
+  }
+  FShown = nullptr;
+  FShownSize = 0;
+  return *this;
+}
+
+std::string& TFormatLine::Own() {
+  if (FShown != nullptr) {
+    *this = View();
+  } else if (FOwn == nullptr) {
+    FOwn = std::make_unique<std::string>().release();
+  }
+  return *FOwn;
+}
+
+void TFormatLine::clear() {
+  FShown = nullptr;
+  FShownSize = 0;
+  if (FOwn != nullptr) FOwn->clear();
+}
+
+void TFormatLine::Show(std::string_view Text) {
+  clear();
+  if (Text.empty()) return;  // the empty own text reads the same
+  FShown = Text.data();
+  FShownSize = Text.size();
+}
+
+std::ostream& operator<<(std::ostream& Out, const TFormatLine& Line) {
+  return Out << Line.View();
+}
 
 TFormatRec FormatTable[257];
 int32_t FormatCount = 0;
@@ -21,6 +65,26 @@ constexpr int32_t kWorkRecord = 256;
 
 const char kLimitMessage[] = "フォーマットテキストは256個までです。すんません。";
 const char kClosingLine[] = "----------------------------------------------------------\r\n";
+
+// The whole text of the template loaded at each position, which the body
+// lines of its record show, and how many lines were set to show it.
+struct TemplateText {
+  std::string Text;
+  int32_t ShownLines = 0;
+};
+TemplateText TemplateTexts[kMaxFormats];
+
+// Drops the text of the template at Position; the lines of its record that
+// still show it become empty first.
+void ReleaseText(int32_t Position) {
+  TemplateText& kept = TemplateTexts[Position];
+  TFormatRec& r = FormatTable[Position];
+  for (int32_t k = 0; k < kept.ShownLines; ++k) {
+    if (r.Lines[k].Shows()) r.Lines[k].clear();
+  }
+  kept.ShownLines = 0;
+  std::string().swap(kept.Text);
+}
 
 // ---- template lines ----
 
@@ -57,7 +121,9 @@ void ResetRecord(TFormatRec& r) {
 }
 
 // Back to the state of program start, for records a reload no longer uses.
-void EmptyRecord(TFormatRec& r) {
+void EmptyRecord(int32_t Position) {
+  ReleaseText(Position);
+  TFormatRec& r = FormatTable[Position];
   r.ListIndex = 0;
   r.Title.clear();
   r.TextQ.clear();
@@ -86,10 +152,14 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
   }
 }
 
-// Reads one template into r; returns how many body lines did not fit.
-int64_t ReadTemplate(const std::string& Path, TFormatRec& r) {
-  const std::string text = platform::ReadTemplateText(Path);
-  platform::TemplateLineReader reader(text);
+// Reads one template into the record at Position, whose lines show the
+// template's text kept for that position; returns how many body lines did not
+// fit.
+int64_t ReadTemplate(const std::string& Path, int32_t Position) {
+  TFormatRec& r = FormatTable[Position];
+  TemplateText& kept = TemplateTexts[Position];
+  kept.Text = platform::ReadTemplateText(Path);
+  platform::TemplateLineReader reader(kept.Text);
   std::string line;
   std::string key;
   std::string value;
@@ -102,8 +172,9 @@ int64_t ReadTemplate(const std::string& Path, TFormatRec& r) {
       continue;
     }
     if (r.LineCount < kMaxLines) {
-      r.Lines[r.LineCount].assign(view.data(), view.size());
+      r.Lines[r.LineCount].Show(view);
       ++r.LineCount;
+      kept.ShownLines = r.LineCount;
     } else {
       ++dropped;
     }
@@ -489,9 +560,7 @@ void LoadFormatTable(const std::string& FolderPath,
   struct EmptyUnused {
     int32_t previousCount;
     ~EmptyUnused() {
-      for (int32_t k = FormatCount; k < previousCount && k < kMaxFormats; ++k) {
-        EmptyRecord(FormatTable[k]);
-      }
+      for (int32_t k = FormatCount; k < previousCount && k < kMaxFormats; ++k) EmptyRecord(k);
     }
   } emptyUnused{FormatCount};
 
@@ -509,10 +578,11 @@ void LoadFormatTable(const std::string& FolderPath,
     }
     const std::string& name = names[i];
     TFormatRec& r = FormatTable[FormatCount];
+    ReleaseText(FormatCount);
     ResetRecord(r);
     // The record may be half filled when reading fails; it is not counted.
     emptyUnused.previousCount = std::max(emptyUnused.previousCount, FormatCount + 1);
-    const int64_t dropped = ReadTemplate(FolderPath + name, r);
+    const int64_t dropped = ReadTemplate(FolderPath + name, FormatCount);
     // File names are shown as UTF-8 even when they came from the original
     // platform in code page 932.
     const std::string shownName = platform::FileTextToUtf8(name);
@@ -540,7 +610,7 @@ void MakeSource(const std::vector<std::string>& OutputFields,
   Scratch scratch;
   W.LineCount = F.LineCount;
   for (int32_t k = 0; k < F.LineCount; ++k) {
-    const std::string& stored = F.Lines[k];
+    const std::string_view stored = F.Lines[k];
     std::string_view rest(stored);
     bool fieldLine = StartsWith(rest, "##F");
     if (fieldLine) rest.remove_prefix(3);
@@ -549,11 +619,11 @@ void MakeSource(const std::vector<std::string>& OutputFields,
       // A where expansion replaces a field expansion of the same line, so
       // only the where expansion is built.
       rest.remove_prefix(3);
-      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, W.Lines[k],
+      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, W.Lines[k].Own(),
              scratch);
     } else if (fieldLine) {
-      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, W.Lines[k],
-             scratch);
+      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields,
+             W.Lines[k].Own(), scratch);
     } else {
       W.Lines[k] = stored;
     }
@@ -565,7 +635,7 @@ void MakeSource(const std::vector<std::string>& OutputFields,
   text.reserve(size + size / 8);
   std::string line;
   for (int32_t k = 0; k < W.LineCount; ++k) {
-    const std::string& expanded = W.Lines[k];
+    const std::string_view expanded = W.Lines[k];
     // Without "###TABLE#" no replacement can bring in "###DATABASE#".
     if (!Contains(expanded, "###TABLE#") && !Contains(expanded, "###DATABASE#")) {
       text += expanded;

@@ -1,5 +1,6 @@
 #include "Resources.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
@@ -15,6 +16,10 @@ void Init() {
 }
 
 QIcon AppIcon() {
+  // QIcon::addFile decodes every picture at once. The application object
+  // holds the icon from its start on, so the windows share that one.
+  const QIcon application = QGuiApplication::windowIcon();
+  if (!application.isNull()) return application;
   Init();
   QIcon icon;
   for (const char* name : {"sorvane16", "sorvane32", "sorvane48"}) {

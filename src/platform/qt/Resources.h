@@ -10,7 +10,8 @@ namespace resources {
 // would pull them in. Safe to call more than once.
 void Init();
 
-// The window icon in every size drawn.
+// The window icon in every size drawn: the application's icon once it is
+// set, so that the pictures are decoded once.
 QIcon AppIcon();
 // The exit button's picture.
 QIcon ExitIcon();

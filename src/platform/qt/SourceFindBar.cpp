@@ -15,7 +15,6 @@ TSourceFindBar::TSourceFindBar(TSourceView& Owner) : QFrame(&Owner), View(Owner)
   Edit.setObjectName(QStringLiteral("edFind"));
   Edit.setPlaceholderText(QStringLiteral("検索する文字列"));
   Edit.setMinimumWidth(fontMetrics().averageCharWidth() * 24);
-  Edit.setClearButtonEnabled(true);
   Edit.installEventFilter(this);
   MatchCase.setObjectName(QStringLiteral("cbMatchCase"));
   MatchCase.setText(QStringLiteral("大文字と小文字を区別"));
@@ -45,6 +44,8 @@ TSourceFindBar::TSourceFindBar(TSourceView& Owner) : QFrame(&Owner), View(Owner)
 }
 
 void TSourceFindBar::Open(const QString& Initial) {
+  // Its icon loads the icon theme; not before the bar is first wanted.
+  Edit.setClearButtonEnabled(true);
   show();
   raise();
   if (!Initial.isEmpty() && Initial != Edit.text()) {
