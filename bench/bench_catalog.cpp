@@ -17,17 +17,15 @@
 
 #include "ADOConnection.h"
 #include "ADOTable.h"
+#include "ChildProcess.h"
 
 namespace {
+
+using bench::Env;
 
 constexpr int kTables = 10000;
 constexpr int kColumns = 1600;
 const char kDatabase[] = "sorvane_bench";
-
-std::string Env(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value ? value : "";
-}
 
 bool ServerThere() {
   return !Env("SORVANE_PG_PORT").empty();
@@ -102,13 +100,6 @@ bool Ready(benchmark::State& State) {
   return true;
 }
 
-// What psqlodbc's SQLTables asks for tables and views, without system schemas.
-const char kTablesQuery[] =
-    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
-    "c.relnamespace WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND n.nspname NOT IN "
-    "('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_toast' ORDER BY n.nspname, "
-    "c.relname";
-
 // The names and types of the columns of a table, in order.
 const char kColumnsQuery[] =
     "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM "
@@ -131,7 +122,7 @@ void BM_ConnectAndListTables(benchmark::State& State) {
 
 void BM_PsqlListTables(benchmark::State& State) {
   if (!Ready(State)) return;
-  const std::string command = Psql(kDatabase, kTablesQuery);
+  const std::string command = Psql(kDatabase, bench::kPsqlTablesQuery);
   std::size_t lines = 0;
   for (auto _ : State) lines = CountLines(command);
   State.counters["tables"] = static_cast<double>(lines);

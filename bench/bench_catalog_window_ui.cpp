@@ -12,10 +12,7 @@
 // The first run on a server makes the database sorvane_bench_100k there
 // (several minutes); without the servers every benchmark is skipped.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,96 +34,29 @@
 #include "ADOConnection.h"
 #include "Application.h"
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "Dialogs.h"
 #include "UnitMain.h"
 #include "WindowBenchSupport.h"
 
-extern char** environ;
-
 namespace {
 
+using bench::Env;
 using bench::kMiB;
 
 constexpr int kTables = 100000;
 constexpr int kTurns = 5;  // turns of each side for the ratio
 const char kDatabase[] = "sorvane_bench_100k";
 
-std::string Env(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value ? value : "";
-}
-
-struct Child {
-  std::string Out;
-  double PeakBytes = 0;  // the program's ru_maxrss, when asked for
-};
-
-// Runs Args (the program found on PATH) and returns what it printed. With
-// Peak, it starts it through bench_child_peak and reads its peak memory.
-Child Run(std::vector<std::string> Args, bool Peak = false) {
-  if (Peak) Args.insert(Args.begin(), CHILD_PEAK_EXE);
-  int out[2];
-  int peak[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  if (::pipe(peak) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
-    throw std::runtime_error("pipe failed");
-  }
-  std::vector<char*> argv;
-  for (std::string& arg : Args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, peak[1], 3);
-  for (int fd : {out[0], out[1], peak[0], peak[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  pid_t pid = -1;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(peak[1]);
-  Child child;
-  if (error == 0) {
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(out[0], buffer, sizeof(buffer))) > 0) child.Out.append(buffer, got);
-    std::string kib;
-    while ((got = ::read(peak[0], buffer, sizeof(buffer))) > 0) kib.append(buffer, got);
-    if (!kib.empty()) child.PeakBytes = std::stod(kib) * 1024;
-  }
-  ::close(out[0]);
-  ::close(peak[0]);
-  if (error != 0) throw std::runtime_error("cannot start " + Args[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(Args[0] + " failed");
-  return child;
-}
-
 // Program (psql) as the test user over TCP; the password reaches it through
 // PGPASSWORD, which main sets, so that it is in no command line.
-Child Psql(const std::string& Database, const std::string& Sql, bool Peak = false,
-           const std::string& Program = "psql") {
-  return Run({Program, "-X", "-q", "-h", Env("SORVANE_PG_HOST"), "-p", Env("SORVANE_PG_PORT"), "-U",
-              Env("SORVANE_PG_USER"), "-d", Database, "-v", "ON_ERROR_STOP=1", "-Atc", Sql},
-             Peak);
+bench::ChildOutput Psql(const std::string& Database, const std::string& Sql, bool Peak = false,
+                        const std::string& Program = "psql") {
+  return bench::RunChild(
+      {Program, "-X", "-q", "-h", Env("SORVANE_PG_HOST"), "-p", Env("SORVANE_PG_PORT"), "-U",
+       Env("SORVANE_PG_USER"), "-d", Database, "-v", "ON_ERROR_STOP=1", "-Atc", Sql},
+      Peak ? CHILD_PEAK_EXE : nullptr);
 }
-
-std::size_t Lines(const std::string& Text) {
-  std::size_t lines = 0;
-  for (char c : Text) lines += c == '\n';
-  return lines;
-}
-
-// What psqlodbc's SQLTables asks for tables and views, without system schemas.
-const char kTablesQuery[] =
-    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
-    "c.relnamespace WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND n.nspname NOT IN "
-    "('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_toast' ORDER BY n.nspname, "
-    "c.relname";
 
 // Makes the benchmark database once per server; a run that was cut short is
 // completed. One DO block commits after every thousand tables: a single
@@ -137,10 +67,11 @@ bool PrepareDatabase() {
   if (Env("SORVANE_PG_PORT").empty()) return false;
   const std::string exists =
       "SELECT 1 FROM pg_database WHERE datname = '" + std::string(kDatabase) + "'";
-  if (Lines(Psql("postgres", exists).Out) == 0) {
+  if (bench::LineCount(Psql("postgres", exists).Out) == 0) {
     Psql("postgres", "CREATE DATABASE " + std::string(kDatabase));
   }
-  if (Lines(Psql(kDatabase, kTablesQuery).Out) < static_cast<std::size_t>(kTables)) {
+  if (bench::LineCount(Psql(kDatabase, bench::kPsqlTablesQuery).Out) <
+      static_cast<std::size_t>(kTables)) {
     std::fprintf(stderr, "making %d tables in %s...\n", kTables, kDatabase);
     Psql(kDatabase, "DO $$ BEGIN FOR i IN 1.." + std::to_string(kTables) +
                         " LOOP EXECUTE format('CREATE TABLE IF NOT EXISTS t%s (id integer "
@@ -176,16 +107,18 @@ struct PsqlTurns {
   double PeakBytes = 0;
   bool Listed = true;  // every turn listed every table
   void Turn() {
-    Child child;
-    Seconds += bench::Seconds([&] { child = Psql(kDatabase, kTablesQuery, false); });
-    Listed = Listed && Lines(child.Out) == kTables;
-    ClientSeconds += bench::Seconds([&] { child = Psql(kDatabase, kTablesQuery, true, Client); });
-    Listed = Listed && Lines(child.Out) == kTables;
+    bench::ChildOutput child;
+    Seconds += bench::Seconds([&] { child = Psql(kDatabase, bench::kPsqlTablesQuery, false); });
+    Listed = Listed && bench::LineCount(child.Out) == kTables;
+    ClientSeconds +=
+        bench::Seconds([&] { child = Psql(kDatabase, bench::kPsqlTablesQuery, true, Client); });
+    Listed = Listed && bench::LineCount(child.Out) == kTables;
     PeakBytes = std::max(PeakBytes, child.PeakBytes);
   }
   // The program's peak memory when it lists nothing.
   double BaseBytes() const {
-    return Psql(kDatabase, std::string(kTablesQuery) + " LIMIT 0", true, Client).PeakBytes;
+    return Psql(kDatabase, std::string(bench::kPsqlTablesQuery) + " LIMIT 0", true, Client)
+        .PeakBytes;
   }
   void Report(benchmark::State& State, double WorkSeconds) const {
     const double turns = static_cast<double>(State.iterations());

@@ -14,10 +14,7 @@
 // The first run on a server makes the database sorvane_bench_1k20 there;
 // without the servers the benchmark is skipped.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +27,14 @@
 #include "ADOConnection.h"
 #include "ADOTable.h"
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "FieldCatalogue.h"
 #include "GenerationJob.h"
 #include "UnitMkSql.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Env;
 
 constexpr int kTables = 1000;
 constexpr int kColumns = 20;
@@ -65,41 +63,6 @@ private:
   std::filesystem::path FPath;
 };
 
-std::string Env(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value ? value : "";
-}
-
-// Runs Args (the program found on PATH) and returns what it printed.
-std::string Run(std::vector<std::string> Args) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv;
-  for (std::string& arg : Args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  pid_t pid = -1;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  if (error == 0) {
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, got);
-  }
-  ::close(out[0]);
-  if (error != 0) throw std::runtime_error("cannot start " + Args[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(Args[0] + " failed");
-  return text;
-}
-
 // Program (psql) as the test user over TCP, one -c per statement; the
 // password reaches it through PGPASSWORD, which main sets.
 std::string Psql(const std::string& Database, const std::vector<std::string>& Statements,
@@ -119,21 +82,8 @@ std::string Psql(const std::string& Database, const std::vector<std::string>& St
                                    "ON_ERROR_STOP=1",
                                    "-At"};
   for (const std::string& statement : Statements) args.insert(args.end(), {"-c", statement});
-  return Run(args);
+  return bench::RunChild(args).Out;
 }
-
-std::size_t Lines(const std::string& Text) {
-  std::size_t lines = 0;
-  for (char c : Text) lines += c == '\n';
-  return lines;
-}
-
-// What psqlodbc's SQLTables asks for tables and views, without system schemas.
-const char kTablesQuery[] =
-    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
-    "c.relnamespace WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND n.nspname NOT IN "
-    "('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_toast' ORDER BY n.nspname, "
-    "c.relname";
 
 // The columns of the tables that Filter picks: name, type, size, nullability.
 std::string ColumnsQuery(const std::string& Filter) {
@@ -148,10 +98,11 @@ std::string ColumnsQuery(const std::string& Filter) {
 void PrepareDatabase() {
   const std::string exists =
       "SELECT 1 FROM pg_database WHERE datname = '" + std::string(kDatabase) + "'";
-  if (Lines(Psql("postgres", {exists})) == 0) {
+  if (bench::LineCount(Psql("postgres", {exists})) == 0) {
     Psql("postgres", {"CREATE DATABASE " + std::string(kDatabase)});
   }
-  if (Lines(Psql(kDatabase, {kTablesQuery})) < static_cast<std::size_t>(kTables)) {
+  if (bench::LineCount(Psql(kDatabase, {bench::kPsqlTablesQuery})) <
+      static_cast<std::size_t>(kTables)) {
     std::fprintf(stderr, "making %d tables in %s...\n", kTables, kDatabase);
     const char* types[] = {"varchar(40)",  "integer",   "numeric(10,2)", "date",
                            "text",         "timestamp", "boolean",       "bigint",
@@ -234,12 +185,12 @@ void GenerateAll(benchmark::State& State) {
                                       output};
   for (int i = 1; i <= kFormats; ++i) command.push_back("--format=" + std::to_string(i));
 
-  std::vector<std::string> perTable = {kTablesQuery};
+  std::vector<std::string> perTable = {bench::kPsqlTablesQuery};
   for (const TableEntries& table : tables) {
     perTable.push_back(ColumnsQuery("c.relname = '" + table.Name + "' AND n.nspname = 'public'"));
   }
   const std::vector<std::string> oneQuery = {
-      kTablesQuery, ColumnsQuery("c.relkind IN ('r', 'v') AND n.nspname = 'public'")};
+      bench::kPsqlTablesQuery, ColumnsQuery("c.relkind IN ('r', 'v') AND n.nspname = 'public'")};
   const std::string client = bench::ClientProgram();
   const std::size_t catalogueLines = kTables + kTables * kColumns;
 
@@ -252,7 +203,7 @@ void GenerateAll(benchmark::State& State) {
   std::size_t textBytes = 0;
   for (auto _ : State) {
     std::filesystem::remove_all(output);
-    const double turn = bench::Seconds([&] { Run(command); });
+    const double turn = bench::Seconds([&] { bench::RunChild(command); });
     State.SetIterationTime(turn);
     commandSeconds += turn;
     std::size_t files = 0;
@@ -262,11 +213,11 @@ void GenerateAll(benchmark::State& State) {
 
     std::string read;
     psqlSeconds += bench::Seconds([&] { read = Psql(kDatabase, perTable); });
-    complete = complete && Lines(read) == catalogueLines;
+    complete = complete && bench::LineCount(read) == catalogueLines;
     clientSeconds += bench::Seconds([&] { read = Psql(kDatabase, perTable, client); });
-    complete = complete && Lines(read) == catalogueLines;
+    complete = complete && bench::LineCount(read) == catalogueLines;
     oneQuerySeconds += bench::Seconds([&] { read = Psql(kDatabase, oneQuery, client); });
-    complete = complete && Lines(read) == catalogueLines;
+    complete = complete && bench::LineCount(read) == catalogueLines;
 
     textBytes = 0;
     expansionSeconds += bench::Seconds([&] {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AdoConnectionString.h"
 #include "DatabaseError.h"
+#include "OdbcAttributes.h"
 
 namespace {
 
@@ -126,44 +126,8 @@ TEST(ConnectionString, MapsEachProviderToOdbc) {
   }
 }
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-// The attributes of an ODBC connection string as a driver manager reads them:
-// a value in braces ends at the brace that is not doubled, "}}" is one "}".
-Pairs ReadOdbc(const std::string& Text) {
-  Pairs pairs;
-  std::size_t i = 0;
-  while (i < Text.size()) {
-    const std::size_t equals = Text.find('=', i);
-    if (equals == std::string::npos) throw std::runtime_error("no = after " + Text.substr(i));
-    std::string key = Text.substr(i, equals - i);
-    std::string value;
-    i = equals + 1;
-    if (i < Text.size() && Text[i] == '{') {
-      for (++i;; ++i) {
-        if (i >= Text.size()) throw std::runtime_error("open brace in " + Text);
-        if (Text[i] == '}') {
-          if (i + 1 < Text.size() && Text[i + 1] == '}') {
-            value += '}';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        value += Text[i];
-      }
-      if (i < Text.size() && Text[i] != ';') throw std::runtime_error("text after } in " + Text);
-    } else {
-      const std::size_t end = std::min(Text.find(';', i), Text.size());
-      value = Text.substr(i, end - i);
-      i = end;
-    }
-    if (i < Text.size()) ++i;  // ";"
-    pairs.emplace_back(std::move(key), std::move(value));
-  }
-  return pairs;
-}
+using test_support::Pairs;
+using test_support::ReadOdbc;
 
 TEST(ConnectionString, KeepsOnlyOneWellFormedBracedValueAsTyped) {
   struct Case {

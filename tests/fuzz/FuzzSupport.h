@@ -25,6 +25,18 @@ namespace fuzz {
   std::abort();
 }
 
+// Text with the case of its ASCII letters swapped, other bytes unchanged.
+inline std::string SwapAsciiCase(std::string S) {
+  for (char& c : S) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 32);
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
+  }
+  return S;
+}
+
 // Bytes shown as a C string literal, for the failure messages; a long text
 // by its beginning and its size.
 inline std::string Shown(const std::string& Bytes) {

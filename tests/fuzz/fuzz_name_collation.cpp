@@ -22,17 +22,6 @@ int Sign(int V) {
   return (V > 0) - (V < 0);
 }
 
-std::string SwapAsciiCase(std::string S) {
-  for (char& c : S) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 32);
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return S;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   }
   // Case variants, so that ties broken by the bytes take part.
   const std::size_t given = names.size();
-  for (std::size_t i = 0; i < given && i < 2; ++i) names.push_back(SwapAsciiCase(names[i]));
+  for (std::size_t i = 0; i < given && i < 2; ++i) names.push_back(fuzz::SwapAsciiCase(names[i]));
 
   for (const auto& collation : collations) {
     const std::string in = " in \"" + collation->LocaleName() + "\"";

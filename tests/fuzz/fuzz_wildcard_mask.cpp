@@ -118,17 +118,6 @@ private:
   std::size_t lastDot_;
 };
 
-std::string SwapAsciiCase(std::string S) {
-  for (char& c : S) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 32);
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return S;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
@@ -142,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   const bool expected = Matcher(Rewrite(pattern), CodePoints(name)).Match();
   FUZZ_CHECK(matches == expected, fuzz::Shown(pattern) + (expected ? " matches " : " misses ") +
                                       fuzz::Shown(name) + " by the rules");
-  FUZZ_CHECK(mask.Matches(SwapAsciiCase(name)) == matches, "letter case of the name");
-  FUZZ_CHECK(platform::WildcardMask(SwapAsciiCase(pattern)).Matches(name) == matches,
+  FUZZ_CHECK(mask.Matches(fuzz::SwapAsciiCase(name)) == matches, "letter case of the name");
+  FUZZ_CHECK(platform::WildcardMask(fuzz::SwapAsciiCase(pattern)).Matches(name) == matches,
              "letter case of the pattern");
   return 0;
 }

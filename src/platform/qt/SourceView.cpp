@@ -23,6 +23,7 @@
 #include "Fonts.h"
 #include "SourceFindBar.h"
 #include "SourceViewAccessible.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -161,10 +162,8 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
   const bool reader = QAccessible::isActive();
   const QString before = reader ? toPlainText() : QString();
   Bytes = Utf8CrLf;
-  if (!FindLines()) {
-    Bytes = WellFormed(Bytes);
-    FindLines();
-  }
+  if (!platform::IsValidUtf8(Bytes)) Bytes = WellFormed(Bytes);
+  FindLines();
   ForgetLayouts();
   LineStates.assign(1, sqltokens::LineState::Normal);
   ContentWidth = 0;
@@ -185,7 +184,7 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
 namespace {
 
 // The characters in Count bytes of well-formed UTF-8 at P as toPlainText()
-// counts them, or -1 when the bytes are not well-formed.
+// counts them: one per lead byte, two for a character past the basic plane.
 int PlainLength(const unsigned char* P, size_t Count) {
   const unsigned char* end = P + Count;
   // Generated text is nearly all ASCII: eight bytes are checked at a time.
@@ -197,21 +196,15 @@ int PlainLength(const unsigned char* P, size_t Count) {
     p += 8;
   }
   int length = static_cast<int>(p - P);
-  while (p < end) {
-    const int bytes = SequenceLength(p, end);
-    if (bytes == 0) return -1;
-    length += bytes == 4 ? 2 : 1;  // a surrogate pair past the basic plane
-    p += bytes;
-  }
+  for (; p < end; ++p) length += ((*p & 0xC0) != 0x80) + (*p >= 0xF0);
   return length;
 }
 
 }  // namespace
 
-// One pass over the bytes finds the line starts, counts the characters as
-// toPlainText() has them (the CR of each CR LF dropped) and checks that the
-// text is well-formed UTF-8.
-bool TSourceView::FindLines() {
+// One pass over the well-formed bytes finds the line starts and counts the
+// characters as toPlainText() has them (the CR of each CR LF dropped).
+void TSourceView::FindLines() {
   LineStarts.assign(1, 0);
   ByteStarts.assign(1, 0);
   LineStarts.reserve(Bytes.size() / 32 + 1);
@@ -226,7 +219,6 @@ bool TSourceView::FindLines() {
     const unsigned char* stop = lf ? lf : end;
     if (lf && stop > line && stop[-1] == '\r') --stop;
     const int length = PlainLength(line, static_cast<size_t>(stop - line));
-    if (length < 0) return false;
     if (length > longest) {
       longest = length;
       LongestLine = LineCount() - 1;
@@ -240,7 +232,6 @@ bool TSourceView::FindLines() {
   PlainSize = plain;
   LineStarts.shrink_to_fit();
   ByteStarts.shrink_to_fit();
-  return true;
 }
 
 int TSourceView::ByteEnd(int Line) const {

@@ -100,7 +100,7 @@ protected:
   void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-  bool FindLines();
+  void FindLines();
   int ByteStart(int Line) const { return ByteStarts[static_cast<size_t>(Line)]; }
   int ByteEnd(int Line) const;
   QString LineText(int Line) const;
