@@ -13,19 +13,19 @@ if(SORVANE_BUILD_UI)
   install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS sorvane-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/cli/sorvane-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/format/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sorvane/format
+install(FILES ${PROJECT_SOURCE_DIR}/cli/sorvane-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/format/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sorvane/format
         FILES_MATCHING PATTERN "*.txt")
-install(FILES ${CMAKE_SOURCE_DIR}/data/sorvane.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/data/sorvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.sorvane.Sorvane.metainfo.xml
+install(FILES ${PROJECT_SOURCE_DIR}/data/io.github.sorvane.Sorvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
-  install(FILES ${CMAKE_SOURCE_DIR}/src/platform/qt/images/sorvane${size}.png
+  install(FILES ${PROJECT_SOURCE_DIR}/src/ui/images/sorvane${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME sorvane.png)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/src/platform/qt/images/sorvane.svg
+install(FILES ${PROJECT_SOURCE_DIR}/src/ui/images/sorvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 include(${CMAKE_CURRENT_LIST_DIR}/SorvanePackage.cmake)

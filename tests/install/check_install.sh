@@ -64,11 +64,11 @@ check_tree() {
   for name in "${templates[@]}"; do
     cmp "$src/format/$name" "$prefix/share/sorvane/format/$name"
   done
-  cmp "$src/src/platform/qt/images/sorvane.svg" "$prefix/share/icons/hicolor/scalable/apps/sorvane.svg"
+  cmp "$src/src/ui/images/sorvane.svg" "$prefix/share/icons/hicolor/scalable/apps/sorvane.svg"
   for size in "${sizes[@]}"; do
     local icon="$prefix/share/icons/hicolor/${size}x${size}/apps/sorvane.png"
     [[ $(png_size "$icon") == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
-    cmp "$src/src/platform/qt/images/sorvane$size.png" "$icon"
+    cmp "$src/src/ui/images/sorvane$size.png" "$icon"
   done
 }
 

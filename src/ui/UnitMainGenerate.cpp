@@ -1,5 +1,6 @@
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
+#include "FieldCatalogue.h"
 #include "GenerationJob.h"
 #include "RepaintThrottle.h"
 #include "StringConvert.h"

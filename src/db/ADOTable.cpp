@@ -4,6 +4,7 @@
 
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
+#include "OdbcApi.h"
 
 using platform::odbc::Check;
 using platform::odbc::THandle;

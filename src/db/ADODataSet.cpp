@@ -1,6 +1,7 @@
 #include "ADODataSet.h"
 
 #include "DatabaseError.h"
+#include "OdbcApi.h"
 
 using platform::odbc::THandle;
 

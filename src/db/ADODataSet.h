@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ADOConnection.h"
-#include "OdbcApi.h"
+#include "OdbcHandle.h"
 
 class TADODataSet {
 public:

@@ -34,6 +34,22 @@ TConnectionProfile MakeConnectionProfile(int Kind, const std::string& ServerText
                                          const std::string& DatabaseText,
                                          const std::string& FileText, const std::string& DsnText);
 
+// The database panel's inputs.
+struct TConnectionInputs {
+  bool ProfileMode = true;  // the first mode (database kinds); off: a connection string
+  int Kind = -1;
+  std::string ServerText;
+  std::string DatabaseText;
+  std::string FileText;
+  std::string DsnText;
+  std::string ConnectText;  // the connection string of the direct mode
+};
+
+// The connection string and the names shown for the inputs: MakeConnectionProfile
+// in the profile mode, the connection string as typed (and no names) in the
+// direct mode. Throws what MakeConnectionProfile throws.
+TConnectionProfile MakeConnection(const TConnectionInputs& Inputs);
+
 // What follows the last "\", ":" or "/" of Path; all of it when it has none.
 std::string FileNamePart(const std::string& Path);
 

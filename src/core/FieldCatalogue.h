@@ -1,5 +1,6 @@
-// The field rows of the table panel: type labels, size texts, key marks, and
-// the primary-key lookup through the server's catalog procedure.
+// The field rows of the table panel (type labels, size texts, key marks, the
+// primary-key lookup through the server's catalog procedure) and the field
+// entries that the expansion takes from them.
 #pragma once
 
 #include <string>
@@ -42,3 +43,11 @@ std::vector<TFieldRow> MakeFieldRows(const std::vector<TField>& Fields,
 // closed at the end, also when walking the rows fails. Other kinds add nothing.
 void LookUpPrimaryKeys(TADOQuery& Query, const std::string& TableName, int Kind,
                        std::vector<std::string>& Keys);
+
+// A field row's entry for the expansion: its quote marker (the first
+// character of TypeLabel, a blank when it is empty) and its field name (the
+// caption without its two-character key mark).
+std::string FieldEntry(const std::string& Caption, const std::string& TypeLabel);
+inline std::string FieldEntry(const TFieldRow& Row) {
+  return FieldEntry(Row.Caption, Row.TypeLabel);
+}

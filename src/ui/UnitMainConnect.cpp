@@ -5,7 +5,6 @@
 #include "ConnectionProfile.h"
 #include "Dialogs.h"
 #include "FieldCatalogue.h"
-#include "GenerationJob.h"
 #include "LoginDialog.h"
 #include "StringConvert.h"
 #include "ui_UnitMain.h"

@@ -1,6 +1,7 @@
 #include "ADOQuery.h"
 
 #include "DatabaseError.h"
+#include "OdbcApi.h"
 
 using platform::odbc::Check;
 using platform::odbc::THandle;

@@ -12,6 +12,7 @@
 
 #include "ADODataSet.h"
 #include "DatabaseError.h"
+#include "OdbcApi.h"
 
 using platform::odbc::Check;
 using platform::odbc::THandle;

@@ -12,48 +12,6 @@
 #include "TextEncoding.h"
 #include "UnitFile.h"
 
-TFormatLine::~TFormatLine() {
-  const std::unique_ptr<std::string> own(FOwn);
-}
-
-TFormatLine& TFormatLine::operator=(std::string_view Text) {
-  // Text may be this line's own text or lie in it; assign copies it first.
-  if (FOwn != nullptr) {
-    FOwn->assign(Text.data(), Text.size());
-  } else {
-    FOwn = std::make_unique<std::string>(Text).release();
-  }
-  FShown = nullptr;
-  FShownSize = 0;
-  return *this;
-}
-
-std::string& TFormatLine::Own() {
-  if (FShown != nullptr) {
-    *this = View();
-  } else if (FOwn == nullptr) {
-    FOwn = std::make_unique<std::string>().release();
-  }
-  return *FOwn;
-}
-
-void TFormatLine::clear() {
-  FShown = nullptr;
-  FShownSize = 0;
-  if (FOwn != nullptr) FOwn->clear();
-}
-
-void TFormatLine::Show(std::string_view Text) {
-  clear();
-  if (Text.empty()) return;  // the empty own text reads the same
-  FShown = Text.data();
-  FShownSize = Text.size();
-}
-
-std::ostream& operator<<(std::ostream& Out, const TFormatLine& Line) {
-  return Out << Line.View();
-}
-
 TFormatRec FormatTable[257];
 int32_t FormatCount = 0;
 
@@ -649,4 +607,12 @@ void MakeSource(const std::vector<std::string>& OutputFields,
   }
   text += kClosingLine;
   SourceText = std::move(text);
+}
+
+std::vector<std::string> FormatFileNames(const std::string& FolderPath) {
+  std::vector<std::string> names;
+  if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &names);
+  platform::SortNames(names);
+  for (std::string& name : names) name = platform::FileTextToUtf8(name);
+  return names;
 }

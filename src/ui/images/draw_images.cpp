@@ -2,7 +2,7 @@
 // and header pictures) into PNG files, and the desktop icon into an SVG file
 // too. The files are committed; run this only to change them:
 //   g++ -std=c++17 -fPIC draw_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_images
-//   QT_QPA_PLATFORM=offscreen /tmp/draw_images src/platform/qt/images
+//   QT_QPA_PLATFORM=offscreen /tmp/draw_images src/ui/images
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>

@@ -106,3 +106,13 @@ std::string ConnectedStatusText(const std::string& ServerName, const std::string
 std::string TableCountText(std::size_t Count) {
   return std::to_string(Count) + "テーブル";
 }
+
+TConnectionProfile MakeConnection(const TConnectionInputs& Inputs) {
+  if (Inputs.ProfileMode) {
+    return MakeConnectionProfile(Inputs.Kind, Inputs.ServerText, Inputs.DatabaseText,
+                                 Inputs.FileText, Inputs.DsnText);
+  }
+  TConnectionProfile profile;
+  profile.ConnectionString = Inputs.ConnectText;
+  return profile;
+}

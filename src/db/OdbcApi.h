@@ -1,6 +1,6 @@
-// RAII handles over the ODBC API and the one checked path that every call of
-// the data-access layer goes through. Texts cross the API as UTF-16
-// (SQLWCHAR) through the Unicode calls; everything else is UTF-8.
+// The ODBC calls of the data-access layer and the one checked path that every
+// call goes through. Texts cross the API as UTF-16 (SQLWCHAR) through the
+// Unicode calls; everything else is UTF-8. Only the layer's own files include this.
 #pragma once
 
 #include <sql.h>
@@ -12,39 +12,16 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "OdbcHandle.h"
 
 namespace platform::odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC uses 16-bit SQLWCHAR");
-
-// One ODBC handle. Allocation failures throw; the destructor frees the handle
-// (disconnecting a connection handle first) and never throws.
-class THandle {
-public:
-  THandle() = default;
-  // Allocates a handle of Type under Parent (SQL_NULL_HANDLE for an environment).
-  THandle(SQLSMALLINT Type, SQLHANDLE Parent);
-  ~THandle() { Reset(); }
-  THandle(THandle&& Other) noexcept;
-  THandle& operator=(THandle&& Other) noexcept;
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-
-  SQLHANDLE Get() const { return FHandle; }
-  SQLSMALLINT Type() const { return FType; }
-  explicit operator bool() const { return FHandle != SQL_NULL_HANDLE; }
-
-  // Marks a connection handle as connected so that Reset disconnects it.
-  void SetConnected(bool On) { FConnected = On; }
-  // Frees the handle now; errors are ignored.
-  void Reset() noexcept;
-
-private:
-  SQLHANDLE FHandle = SQL_NULL_HANDLE;
-  SQLSMALLINT FType = 0;
-  bool FConnected = false;
-};
+static_assert(std::is_same_v<SQLHANDLE, THandle::TRaw>, "THandle holds an SQLHANDLE");
+static_assert(std::is_same_v<SQLSMALLINT, short>, "THandle types are SQLSMALLINT");
 
 // Throws EOdbcError with the diagnostics of Handle unless Result is a success,
 // SQL_NO_DATA or SQL_NEED_DATA; returns Result. Every occurrence of each

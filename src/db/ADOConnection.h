@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AdoConnectionString.h"
-#include "OdbcApi.h"
+#include "OdbcHandle.h"
 
 class TADODataSet;
 

@@ -69,6 +69,32 @@ private:
   TADOQuery& FQuery;
 };
 
+// The byte length of the UTF-8 character that begins at Text[At]; 1 for a
+// byte that begins none, so that broken text still moves on.
+std::size_t CharacterLength(const std::string& Text, std::size_t At) {
+  const auto lead = static_cast<unsigned char>(Text[At]);
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead < 0xF8) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = lead < 0xF0 ? 3 : 1;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  if (At + length > Text.size()) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(Text[At + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// The byte position after the first Count characters of Text.
+std::size_t AfterCharacters(const std::string& Text, int Count) {
+  std::size_t at = 0;
+  for (int k = 0; k < Count && at < Text.size(); ++k) at += CharacterLength(Text, at);
+  return at;
+}
+
 }  // namespace
 
 std::string TypeLabel(int DataType) {
@@ -109,4 +135,10 @@ void LookUpPrimaryKeys(TADOQuery& Query, const std::string& TableName, int Kind,
   Query.SetParameters({TableName});
   Query.Open();
   for (; !Query.Eof(); Query.Next()) Keys.push_back(Query.FieldAsString(3));
+}
+
+std::string FieldEntry(const std::string& Caption, const std::string& TypeLabel) {
+  const std::string marker =
+      TypeLabel.empty() ? std::string(" ") : TypeLabel.substr(0, AfterCharacters(TypeLabel, 1));
+  return marker + Caption.substr(AfterCharacters(Caption, 2));
 }

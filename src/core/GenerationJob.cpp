@@ -1,0 +1,20 @@
+#include "GenerationJob.h"
+
+#include "UnitMkSql.h"
+
+std::string MakeRunText(const std::vector<std::string>& OutputFields,
+                        const std::vector<std::string>& WhereFields,
+                        const std::string& DatabaseName, const std::string& TableName,
+                        int EntryCount, const std::function<bool(int Entry)>& Ticked,
+                        const std::function<void(int Entry)>& AfterEntry) {
+  std::string result;
+  for (int i = 0; i < EntryCount; ++i) {
+    if (Ticked(i)) {
+      std::string source;
+      MakeSource(OutputFields, WhereFields, DatabaseName, TableName, i, source);
+      result += source;
+    }
+    if (AfterEntry) AfterEntry(i);
+  }
+  return result;
+}

@@ -1,0 +1,15 @@
+// The text of one generation run, as the window and sorvane-gen make it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The text of one generation run: the expansion of every entry of the format
+// list (positions 0 to EntryCount - 1) that Ticked accepts, joined in list
+// order. AfterEntry, when set, runs after each entry, ticked or not.
+std::string MakeRunText(const std::vector<std::string>& OutputFields,
+                        const std::vector<std::string>& WhereFields,
+                        const std::string& DatabaseName, const std::string& TableName,
+                        int EntryCount, const std::function<bool(int Entry)>& Ticked,
+                        const std::function<void(int Entry)>& AfterEntry = {});

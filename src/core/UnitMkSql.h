@@ -1,0 +1,61 @@
+// The format catalogue (templates loaded from the format folder) and the
+// expansion of one format for one table into source text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FormatLine.h"
+
+// One loaded format template.
+struct TFormatRec {
+  int32_t ListIndex = 0;  // position of the format's entry in the check list; -1 while read
+  std::string Title;
+  std::string TextQ;
+  bool AutoQuo = false;
+  std::string Dummy;
+  std::string FieldSep;  // "#FIELDSEP" value plus one blank
+  std::string WhereSep;  // "#WHERESEP" value plus one blank
+  TFormatLine Lines[1024];
+  int32_t LineCount = 0;
+};
+
+// Positions 0..255 hold the loaded formats, position 256 is the expansion's
+// work record.
+extern TFormatRec FormatTable[257];
+extern int32_t FormatCount;
+
+// Expands the format whose ListIndex is `ListIndex` into `SourceText`. When no
+// loaded format has that position, `SourceText` is left as it came.
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText);
+
+// Whether MakeSource expands body line Line of F (as stored) step by step
+// rather than from its placeholders found once, for entries whose names hold
+// no "#". False for a plain line. Lets the tests and the benchmark see that
+// ordinary templates take the fast way.
+bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line);
+
+// Classifies a template line that starts with "#": 2 for a "##" body line,
+// 1 for a directive (Key and Value filled), -1 for a comment.
+int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& Value);
+
+// Loads every "*.txt" of FolderPath (ending in "/") into FormatTable, in
+// sorted name order; an empty FolderPath loads nothing. AddEntry appends a
+// check-list entry and returns its position; ShowMessage shows a message box
+// (more than 256 templates; a template with more than 1024 body lines, of
+// which the first 1024 are kept). A template that cannot be opened or read
+// throws platform::FileReadError (a std::system_error naming the file and the
+// system's reason) after the formats before it were registered.
+void LoadFormatTable(const std::string& FolderPath,
+                     const std::function<int32_t(const std::string& Title)>& AddEntry,
+                     const std::function<void(const std::string& Text)>& ShowMessage);
+
+// The file names (no folder) of the templates that LoadFormatTable loads from
+// FolderPath (ending in "/"), in the order of the format list.
+std::vector<std::string> FormatFileNames(const std::string& FolderPath);

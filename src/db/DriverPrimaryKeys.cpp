@@ -1,0 +1,28 @@
+#include "DriverPrimaryKeys.h"
+
+#include "DatabaseError.h"
+#include "OdbcApi.h"
+
+void LookUpDriverPrimaryKeys(const TADOConnection& Connection, const std::string& TableName,
+                             std::vector<std::string>& Keys) {
+  using namespace platform::odbc;
+  const THandle statement = Connection.NewStatement();
+  TWideText table(TableName);
+  const SQLRETURN result = SQLPrimaryKeysW(statement.Get(), nullptr, 0, nullptr, 0, table.Data(),
+                                           static_cast<SQLSMALLINT>(table.Length()));
+  try {
+    Check(result, statement, "SQLPrimaryKeys");
+  } catch (const EOdbcError& error) {
+    // IM001: the driver manager found no such function in the driver;
+    // HYC00: the driver has it but does not implement it.
+    if (error.SqlState() == "IM001" || error.SqlState() == "HYC00") {
+      throw EDatabaseError("このドライバーは主キーを返せません: " + TableName);
+    }
+    throw;
+  }
+  for (;;) {
+    const SQLRETURN fetched = Check(SQLFetch(statement.Get()), statement, "SQLFetch");
+    if (fetched == SQL_NO_DATA) break;
+    if (std::optional<std::string> name = GetText(statement, 4)) Keys.push_back(std::move(*name));
+  }
+}
