@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "StringRules.h"
 #include "TemplateReader.h"
 
 namespace {
@@ -13,13 +14,7 @@ std::string QuotedValue(const std::string& Value) {
   const bool hasDouble = Value.find('"') != std::string::npos;
   if (!hasDouble) return '"' + Value + '"';
   if (Value.find('\'') == std::string::npos) return "'" + Value + "'";
-  std::string out = "\"";
-  for (char c : Value) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
+  return platform::QuotedByDoubling(Value, "\"", "\"");
 }
 
 // Value as it goes after "Key=": in quotes when it holds ";" or a quote or

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "NameCollation.h"
+#include "StringRules.h"
 #include "TemplateReader.h"
 #include "TextEncoding.h"
 #include "UnitFile.h"
@@ -59,12 +60,6 @@ std::string_view TrimStart(std::string_view s) {
 std::string_view TrimEnd(std::string_view s) {
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void UpperAscii(std::string& s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
 }
 
 void ResetRecord(TFormatRec& r) {
@@ -166,9 +161,7 @@ void RemoveFirstWhere(std::string& Text) {
   for (std::size_t i = 0; i + 5 <= Text.size(); ++i) {
     std::size_t k = 0;
     while (k < 5) {
-      char c = Text[i + k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != kUpper[k]) break;
+      if (platform::AsciiUpper(Text[i + k]) != kUpper[k]) break;
       ++k;
     }
     if (k == 5) {
@@ -504,7 +497,7 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
   const std::string_view whole(Line);
   const std::string_view name = TrimEnd(TrimStart(whole.substr(0, equals)));
   Key.assign(name.data(), name.size());
-  UpperAscii(Key);
+  Key = platform::AsciiUppercase(std::move(Key));
   const std::string_view value = TrimStart(whole.substr(equals + 1));
   Value.assign(value.data(), value.size());
   return 1;

@@ -7,6 +7,7 @@
 #include "MessageHook.h"
 #include "ProfileFile.h"
 #include "SecretProtection.h"
+#include "StringRules.h"
 
 namespace {
 
@@ -143,11 +144,7 @@ int32_t DigitsToInt(const std::string& Text) {
 
 bool TextToBool(const std::string& Text) {
   if (Text == "1") return true;
-  std::string upper = Text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper == "TRUE";
+  return platform::AsciiUppercase(Text) == "TRUE";
 }
 
 std::string BoolToText(bool Value) {

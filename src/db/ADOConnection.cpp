@@ -13,7 +13,9 @@
 #include "ADODataSet.h"
 #include "DatabaseError.h"
 #include "OdbcApi.h"
+#include "StringRules.h"
 
+using platform::SameAsciiText;
 using platform::odbc::Check;
 using platform::odbc::THandle;
 using platform::odbc::TWideText;
@@ -68,14 +70,6 @@ struct TOdbcPair {
   std::string Key;
   std::string Value;
 };
-
-// Whether A and B are the same text when ASCII letter case is ignored, as the
-// driver manager compares keys and names.
-bool SameAsciiText(const std::string& A, const std::string& B) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
-                                            [&](char a, char b) { return lower(a) == lower(b); });
-}
 
 // The pairs of an ODBC connection string: split at ";", a value in braces
 // runs to its closing brace ("}}" inside stands for "}") and loses them.

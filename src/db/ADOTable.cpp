@@ -5,6 +5,7 @@
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
 #include "OdbcApi.h"
+#include "StringRules.h"
 
 using platform::odbc::Check;
 using platform::odbc::THandle;
@@ -40,16 +41,7 @@ std::string StructureQuery(const std::string& Table, const std::string& Quote, b
     }
     name = Table;
   } else {
-    name = Quote;
-    for (std::size_t i = 0; i < Table.size();) {
-      if (Table.compare(i, Quote.size(), Quote) == 0) {
-        name += Quote + Quote;
-        i += Quote.size();
-      } else {
-        name += Table[i++];
-      }
-    }
-    name += Quote;
+    name = platform::QuotedByDoubling(Table, Quote, Quote);
   }
   return "SELECT * FROM " + name + (RowFilter ? " WHERE 1=0" : "");
 }

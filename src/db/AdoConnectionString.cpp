@@ -1,9 +1,9 @@
 #include "AdoConnectionString.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "DatabaseError.h"
+#include "StringRules.h"
 
 namespace platform {
 
@@ -11,29 +11,6 @@ namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& Text) {
-  std::size_t begin = 0;
-  std::size_t end = Text.size();
-  while (begin < end && IsBlank(Text[begin])) ++begin;
-  while (end > begin && IsBlank(Text[end - 1])) --end;
-  return Text.substr(begin, end - begin);
-}
-
-bool SameText(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool Contains(const std::string& Text, const std::string& Part) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  return lower(Text).find(lower(Part)) != std::string::npos;
 }
 
 [[noreturn]] void Malformed(std::size_t At) {
@@ -50,7 +27,7 @@ void EndClosedValue(const std::string& Text, std::size_t& i) {
 const std::string* Find(const std::vector<TConnectionAttribute>& Pairs, const char* Key) {
   const std::string* found = nullptr;
   for (const auto& pair : Pairs) {
-    if (SameText(pair.Key, Key)) found = &pair.Value;
+    if (SameAsciiText(pair.Key, Key)) found = &pair.Value;
   }
   return found;
 }
@@ -99,15 +76,15 @@ std::string FirstRegistered(const std::vector<std::string>& Wanted,
                             const std::vector<std::string>& Registered) {
   for (const auto& name : Wanted) {
     for (const auto& have : Registered) {
-      if (SameText(name, have)) return have;
+      if (SameAsciiText(name, have)) return have;
     }
   }
   return std::string();
 }
 
 bool IsJet(const std::string& Provider) {
-  return SameText(Provider, "Microsoft.Jet.OLEDB.3.51") ||
-         SameText(Provider, "Microsoft.Jet.OLEDB.4.0");
+  return SameAsciiText(Provider, "Microsoft.Jet.OLEDB.3.51") ||
+         SameAsciiText(Provider, "Microsoft.Jet.OLEDB.4.0");
 }
 
 }  // namespace
@@ -123,7 +100,7 @@ std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text)
     while (i < n && Text[i] != '=' && Text[i] != ';') ++i;
     if (i >= n || Text[i] != '=') Malformed(keyStart);
     TConnectionAttribute pair;
-    pair.Key = Trim(Text.substr(keyStart, i - keyStart));
+    pair.Key = Trim(Text.substr(keyStart, i - keyStart), kSpaceAndTab);
     if (pair.Key.empty()) Malformed(keyStart);
     ++i;  // "="
     while (i < n && IsBlank(Text[i])) ++i;
@@ -165,7 +142,7 @@ std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text)
     } else {
       const std::size_t start = i;
       while (i < n && Text[i] != ';') ++i;
-      pair.Value = Trim(Text.substr(start, i - start));
+      pair.Value = Trim(Text.substr(start, i - start), kSpaceAndTab);
     }
     pairs.push_back(std::move(pair));
   }
@@ -173,13 +150,7 @@ std::vector<TConnectionAttribute> ParseConnectionString(const std::string& Text)
 }
 
 std::string BraceOdbcValue(const std::string& Value) {
-  std::string out = "{";
-  for (char c : Value) {
-    out += c;
-    if (c == '}') out += '}';
-  }
-  out += '}';
-  return out;
+  return QuotedByDoubling(Value, "{", "}");
 }
 
 std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& Drivers) {
@@ -187,7 +158,7 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
   const std::string provider = ValueOf(pairs, "Provider");
   std::string odbc;
 
-  if (SameText(provider, "SQLOLEDB.1") || SameText(provider, "SQLOLEDB")) {
+  if (SameAsciiText(provider, "SQLOLEDB.1") || SameAsciiText(provider, "SQLOLEDB")) {
     const std::vector<std::string> wanted = {"ODBC Driver 18 for SQL Server",
                                              "ODBC Driver 17 for SQL Server", "FreeTDS"};
     const std::string driver = FirstRegistered(wanted, Drivers());
@@ -212,10 +183,10 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
     Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
     return odbc;
   }
-  if (SameText(provider, "MSDAORA.1") || SameText(provider, "MSDAORA")) {
+  if (SameAsciiText(provider, "MSDAORA.1") || SameAsciiText(provider, "MSDAORA")) {
     std::string driver;
     for (const auto& have : Drivers()) {
-      if (Contains(have, "Oracle")) {
+      if (ContainsAsciiText(have, "Oracle")) {
         driver = have;
         break;
       }
@@ -228,15 +199,16 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
     Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
     return odbc;
   }
-  if (provider.empty() || SameText(provider, "MSDASQL.1") || SameText(provider, "MSDASQL")) {
+  if (provider.empty() || SameAsciiText(provider, "MSDASQL.1") ||
+      SameAsciiText(provider, "MSDASQL")) {
     if (const std::string* extended = Find(pairs, "Extended Properties")) odbc = *extended;
     for (const auto& pair : pairs) {
-      if (SameText(pair.Key, "Provider") || SameText(pair.Key, "Persist Security Info") ||
-          SameText(pair.Key, "Extended Properties") || SameText(pair.Key, "User ID") ||
-          SameText(pair.Key, "Password")) {
+      if (SameAsciiText(pair.Key, "Provider") || SameAsciiText(pair.Key, "Persist Security Info") ||
+          SameAsciiText(pair.Key, "Extended Properties") || SameAsciiText(pair.Key, "User ID") ||
+          SameAsciiText(pair.Key, "Password")) {
         continue;
       }
-      if (SameText(pair.Key, "Data Source")) {
+      if (SameAsciiText(pair.Key, "Data Source")) {
         Append(odbc, "DSN", OdbcValue(pair.Value));
       } else {
         Append(odbc, pair.Key, OdbcValue(pair.Value));

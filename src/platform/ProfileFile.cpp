@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "StringRules.h"
 #include "TextEncoding.h"
+#include "WholeFile.h"
 
 namespace platform {
 namespace {
@@ -22,26 +24,6 @@ const char kBom[] = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string Trim(const std::string& Text) {
-  std::size_t begin = 0;
-  std::size_t end = Text.size();
-  while (begin < end && IsBlank(Text[begin])) ++begin;
-  while (end > begin && IsBlank(Text[end - 1])) --end;
-  return Text.substr(begin, end - begin);
-}
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringAsciiCase(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    if (AsciiUpper(A[i]) != AsciiUpper(B[i])) return false;
-  }
-  return true;
 }
 
 bool IsQuote(char c) {
@@ -54,7 +36,7 @@ bool HasSurroundingQuotes(const std::string& Text) {
 
 // The value as the reader gives it: blanks trimmed, one pair of quotes removed.
 std::string DecodeValue(const std::string& Raw) {
-  std::string value = Trim(Raw);
+  std::string value = Trim(Raw, kProfileBlanks);
   if (HasSurroundingQuotes(value)) value = value.substr(1, value.size() - 2);
   return value;
 }
@@ -117,16 +99,16 @@ std::string JoinLines(const ProfileText& Text) {
 
 // The section name when Text is a section header.
 std::optional<std::string> SectionName(const std::string& Text) {
-  std::string trimmed = Trim(Text);
+  std::string trimmed = Trim(Text, kProfileBlanks);
   if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
   std::size_t close = trimmed.find(']');
   std::size_t length = (close == std::string::npos ? trimmed.size() : close) - 1;
-  return Trim(trimmed.substr(1, length));
+  return Trim(trimmed.substr(1, length), kProfileBlanks);
 }
 
 // Where the key of a "key=value" line ends, at its "=".
 std::optional<std::size_t> KeyEquals(const std::string& Text) {
-  std::string trimmed = Trim(Text);
+  std::string trimmed = Trim(Text, kProfileBlanks);
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
   std::size_t equals = Text.find('=');
   if (equals == std::string::npos) return std::nullopt;
@@ -135,7 +117,7 @@ std::optional<std::size_t> KeyEquals(const std::string& Text) {
 
 bool KeyMatches(const std::string& Text, const std::string& Key) {
   std::optional<std::size_t> equals = KeyEquals(Text);
-  return equals && SameIgnoringAsciiCase(Trim(Text.substr(0, *equals)), Key);
+  return equals && SameAsciiText(Trim(Text.substr(0, *equals), kProfileBlanks), Key);
 }
 
 // Position of the first line holding Key in a section named Section.
@@ -145,7 +127,7 @@ std::optional<std::size_t> FindKeyLine(const ProfileText& Text, const std::strin
   for (std::size_t i = 0; i < Text.Lines.size(); ++i) {
     const std::string& line = Text.Lines[i].Text;
     if (std::optional<std::string> name = SectionName(line)) {
-      inSection = SameIgnoringAsciiCase(*name, Section);
+      inSection = SameAsciiText(*name, Section);
     } else if (inSection && KeyMatches(line, Key)) {
       return i;
     }
@@ -153,37 +135,12 @@ std::optional<std::size_t> FindKeyLine(const ProfileText& Text, const std::strin
   return std::nullopt;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadFileBytes(const std::string& Path, std::string& Bytes, struct stat& Info) {
-  int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  ReadResult result = ReadResult::Ok;
-  if (::fstat(fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-    result = ReadResult::Failed;
-  } else {
-    char buffer[8192];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        result = ReadResult::Failed;
-        break;
-      }
-      if (n == 0) break;
-      Bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return result;
-}
-
 bool HasLineBreakOrNul(const std::string& Text) {
   return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 bool StorableName(const std::string& Name, const char* Forbidden) {
-  return !Name.empty() && Trim(Name) == Name && !HasLineBreakOrNul(Name) &&
+  return !Name.empty() && Trim(Name, kProfileBlanks) == Name && !HasLineBreakOrNul(Name) &&
          Name.find_first_of(Forbidden) == std::string::npos && IsValidUtf8(Name);
 }
 
@@ -195,8 +152,7 @@ std::string GetProfileString(const std::string& Section, const std::string& Key,
   if (BufferSize == 0) return std::string();
   const std::size_t limit = BufferSize - 1;
   std::string bytes;
-  struct stat info {};
-  if (ReadFileBytes(Path, bytes, info) != ReadResult::Ok) {
+  if (ReadWholeFile(Path, bytes, true) != ReadResult::Read) {
     return CutAtCharBoundary(Default, limit);
   }
   ProfileText text = SplitLines(FileTextToUtf8(std::move(bytes)));
@@ -215,7 +171,7 @@ bool WriteProfileString(const std::string& Section, const std::string& Key,
   const std::string target = WriteTarget(Path);
   std::string bytes;
   struct stat info {};
-  ReadResult read = ReadFileBytes(target, bytes, info);
+  const ReadResult read = ReadWholeFile(target, bytes, true, nullptr, &info);
   if (read == ReadResult::Failed) return false;
 
   ProfileText text = SplitLines(FileTextToUtf8(std::move(bytes)));
@@ -234,7 +190,7 @@ bool WriteProfileString(const std::string& Section, const std::string& Key,
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (std::optional<std::string> name = SectionName(lines[i].Text)) {
         if (after) break;
-        inSection = SameIgnoringAsciiCase(*name, Section);
+        inSection = SameAsciiText(*name, Section);
         if (inSection) after = i;
       } else if (inSection && KeyEquals(lines[i].Text)) {
         after = i;
@@ -247,7 +203,8 @@ bool WriteProfileString(const std::string& Section, const std::string& Key,
     if (insertAt > 0 && lines[insertAt - 1].End.empty()) lines[insertAt - 1].End = text.LineEnd;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
   }
-  return ReplaceFile(target, JoinLines(text), read == ReadResult::Ok ? &info : nullptr, 0600) == 0;
+  return ReplaceFile(target, JoinLines(text), read == ReadResult::Read ? &info : nullptr, 0600) ==
+         0;
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "WholeFile.h"
 #include "WildcardMask.h"
 
 namespace platform {
@@ -68,14 +69,14 @@ std::string Variable(const char* Name) {
 
 // Makes every missing folder of Path with mode 0700, leaving existing ones alone.
 bool MakeFolders(const std::string& Path) {
-  struct stat info {};
-  if (::stat(Path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (IsFolder(Path)) return true;
+  if (::access(Path.c_str(), F_OK) == 0) return false;  // something else stands there
   std::size_t slash = Path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(Path.substr(0, slash))) {
     return false;
   }
   if (::mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return IsFolder(Path);
 }
 
 // The folder part of Path, without its last "/" (empty when there is none).
@@ -95,31 +96,10 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Extension)
   return Path.substr(0, dot) + Extension;
 }
 
-bool IsFolder(const std::string& Path) {
-  struct stat info {};
-  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void AddProblem(std::string& Problems, const std::string& Text) {
   if (Text.empty()) return;
   if (!Problems.empty()) Problems += '\n';
   Problems += Text;
-}
-
-enum class ReadResult { Read, Missing, Failed };
-
-ReadResult ReadWholeFile(const std::string& Path, std::string& Bytes) {
-  Bytes.clear();
-  FileDescriptor fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadResult::Failed;
-    if (n == 0) return ReadResult::Read;
-    Bytes.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 bool WriteAll(int Fd, const std::string& Bytes) {
@@ -224,6 +204,11 @@ bool ReplaceFile(const std::string& Folder, const std::string& Path, const std::
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& Path) {
+  struct stat info {};
+  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 UserEnvironment UserEnvironment::FromProcess() {
   UserEnvironment env{Variable("XDG_CONFIG_HOME"), Variable("XDG_DATA_HOME"), Variable("HOME")};

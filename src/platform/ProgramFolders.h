@@ -34,6 +34,9 @@ std::string UserDataFolder(const UserEnvironment& Env);
 // Folder itself to 0700. False when it cannot be made or is no folder.
 bool MakePrivateFolder(const std::string& Folder);
 
+// Whether Path names a folder (a link to one included).
+bool IsFolder(const std::string& Path);
+
 enum class FolderMode { Portable, Installed };
 
 struct ProgramFolders {

@@ -1,6 +1,7 @@
 // The format folder commands: reload the format list, open the folder.
 #include "Application.h"
 #include "Dialogs.h"
+#include "ProgramFolders.h"
 #include "StringConvert.h"
 #include "UnitMain.h"
 #include "ui_UnitMain.h"
@@ -11,18 +12,12 @@
 #include <QStyle>
 #include <QUrl>
 
-#include <sys/stat.h>
 #include <deque>
 #include <map>
 
 namespace {
 
 const QString FolderNotOpened = QStringLiteral("フォーマットフォルダを開けませんでした。\n");
-
-bool IsFolder(const std::string& Path) {
-  struct stat info {};
-  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ void TFormMain::miFormatFolderClick() {
     return;
   }
   const std::string& folder = FFolders.FormatFolder;
-  if (folder.empty() || !IsFolder(folder) ||
+  if (folder.empty() || !platform::IsFolder(folder) ||
       !QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)))) {
     QString shown = Q(folder);
     if (shown.endsWith(QLatin1Char('/'))) shown.chop(1);
