@@ -28,4 +28,10 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/images/sorvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-include(${CMAKE_CURRENT_LIST_DIR}/SorvanePackage.cmake)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+
+# The package is Sorvane's own: a project that adds Sorvane as a subproject
+# keeps its own packaging.
+if(PROJECT_IS_TOP_LEVEL)
+  include(${CMAKE_CURRENT_LIST_DIR}/SorvanePackage.cmake)
+endif()

@@ -34,7 +34,7 @@ expected=(bin/sorvane bin/sorvane-gen share/man/man1/sorvane-gen.1 share/applica
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/sorvane.png")
 done
-expected+=(share/icons/hicolor/scalable/apps/sorvane.svg)
+expected+=(share/icons/hicolor/scalable/apps/sorvane.svg share/doc/sorvane/CHANGELOG.md)
 templates=()
 for file in "$src"/format/*.txt; do
   templates+=("$(basename "$file")")
@@ -61,6 +61,7 @@ check_tree() {
   cmp "$src/cli/sorvane-gen.1" "$prefix/share/man/man1/sorvane-gen.1"
   cmp "$src/data/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
   cmp "$src/data/$metainfo" "$prefix/share/metainfo/$metainfo"
+  cmp "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/CHANGELOG.md"
   for name in "${templates[@]}"; do
     cmp "$src/format/$name" "$prefix/share/sorvane/format/$name"
   done
