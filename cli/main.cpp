@@ -2,7 +2,6 @@
 // the tables and the field rows of a connection, and expands the chosen
 // formats for tables, on the same core, templates and settings file as the
 // window, writing the text the window shows.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,11 +48,6 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
-bool IsFolder(const std::string& Path) {
-  struct stat info {};
-  return ::stat(Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void WriteOut(const std::string& Text) {
   if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() || std::fflush(stdout) != 0) {
     throw TExit(kFile, "標準出力に書き込めませんでした。");
@@ -91,7 +85,7 @@ private:
   void LoadFormats() {
     std::string folder = O.FormatsDir ? *O.FormatsDir : Folders.FormatFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (O.FormatsDir && !IsFolder(folder)) {
+    if (O.FormatsDir && !platform::IsFolder(folder)) {
       throw TExit(kFile, "フォーマットフォルダがありません: " + *O.FormatsDir);
     }
     Titles.clear();
@@ -292,7 +286,7 @@ private:
     if (O.OutputDir) {
       std::error_code error;
       std::filesystem::create_directories(*O.OutputDir, error);
-      if (!IsFolder(*O.OutputDir)) {
+      if (!platform::IsFolder(*O.OutputDir)) {
         throw TExit(kFile, "出力フォルダを作れませんでした: " + *O.OutputDir);
       }
     }
