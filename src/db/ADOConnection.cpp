@@ -15,10 +15,10 @@
 #include "OdbcApi.h"
 #include "StringRules.h"
 
+using db::odbc::Check;
+using db::odbc::THandle;
+using db::odbc::TWideText;
 using platform::SameAsciiText;
-using platform::odbc::Check;
-using platform::odbc::THandle;
-using platform::odbc::TWideText;
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string InfoText(const THandle& Connection, SQLUSMALLINT Item) {
   SQLCHAR text[128] = {};
   SQLSMALLINT length = 0;
   SQLRETURN rc = SQLGetInfo(Connection.Get(), Item, text, sizeof(text) - 1, &length);
-  if (!platform::odbc::Succeeded(rc)) return std::string();
+  if (!db::odbc::Succeeded(rc)) return std::string();
   std::string result(reinterpret_cast<const char*>(text));
   for (char c : result) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::string();
@@ -49,15 +49,14 @@ std::string InfoText(const THandle& Connection, SQLUSMALLINT Item) {
 // databases; empty when the driver has no catalogs or cannot tell.
 std::string CurrentCatalog(const THandle& Connection) {
   if (InfoText(Connection, SQL_CATALOG_NAME) != "Y") return std::string();
-  return platform::odbc::ReadDriverText(
-             [&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
-               SQLINTEGER bytes = 0;
-               const SQLRETURN rc =
-                   SQLGetConnectAttrW(Connection.Get(), SQL_ATTR_CURRENT_CATALOG, Buffer,
-                                      static_cast<SQLINTEGER>(Capacity * sizeof(SQLWCHAR)), &bytes);
-               Reported = bytes / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
-               return rc;
-             })
+  return db::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
+           SQLINTEGER bytes = 0;
+           const SQLRETURN rc =
+               SQLGetConnectAttrW(Connection.Get(), SQL_ATTR_CURRENT_CATALOG, Buffer,
+                                  static_cast<SQLINTEGER>(Capacity * sizeof(SQLWCHAR)), &bytes);
+           Reported = bytes / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
+           return rc;
+         })
       .value_or(std::string());
 }
 
@@ -113,9 +112,8 @@ std::string DriverOfDataSource(const THandle& Environment, const std::string& Ds
     SQLCHAR driver[512] = {};
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT driverLength = 0;
-    if (!platform::odbc::Succeeded(SQLDataSources(Environment.Get(), direction, name, sizeof name,
-                                                  &nameLength, driver, sizeof driver,
-                                                  &driverLength))) {
+    if (!db::odbc::Succeeded(SQLDataSources(Environment.Get(), direction, name, sizeof name,
+                                            &nameLength, driver, sizeof driver, &driverLength))) {
       return std::string();
     }
     if (SameAsciiText(reinterpret_cast<const char*>(name), Dsn)) {
@@ -134,9 +132,9 @@ std::string LibraryOfDriver(const THandle& Environment, const std::string& Drive
     SQLCHAR attributes[4096] = {};  // "key=value" texts, each ended by a zero
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT attributesLength = 0;
-    if (!platform::odbc::Succeeded(SQLDrivers(Environment.Get(), direction, name, sizeof name,
-                                              &nameLength, attributes, sizeof attributes - 1,
-                                              &attributesLength))) {
+    if (!db::odbc::Succeeded(SQLDrivers(Environment.Get(), direction, name, sizeof name,
+                                        &nameLength, attributes, sizeof attributes - 1,
+                                        &attributesLength))) {
       return Driver;
     }
     if (SameAsciiText(reinterpret_cast<const char*>(name), Driver)) {
@@ -183,7 +181,7 @@ std::string WithLoginTimeoutKeyword(const THandle& Environment, const std::strin
 // while the handle is made.
 THandle Connect(const THandle& Environment, const std::string& Odbc,
                 const std::vector<std::string>& Secrets) {
-  const platform::odbc::TUtf8CharacterType utf8;
+  const db::odbc::TUtf8CharacterType utf8;
   THandle connection(SQL_HANDLE_DBC, Environment.Get());
   Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0),
@@ -205,7 +203,7 @@ THandle Connect(const THandle& Environment, const std::string& Odbc,
 // The MDBTools driver gives no diagnostics for a database file that it cannot
 // open (it prints to standard output): tell the reason here.
 void CheckDatabaseFile(const std::string& ConnectionString) {
-  const std::string file = platform::DatabaseFileOf(ConnectionString);
+  const std::string file = db::DatabaseFileOf(ConnectionString);
   if (file.empty()) return;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -217,7 +215,7 @@ void CheckDatabaseFile(const std::string& ConnectionString) {
 
 }  // namespace
 
-TADOConnection::TADOConnection() : FDriverLister(platform::odbc::RegisteredDrivers) {}
+TADOConnection::TADOConnection() : FDriverLister(db::odbc::RegisteredDrivers) {}
 
 TADOConnection::~TADOConnection() {
   CloseDataSets();
@@ -245,7 +243,7 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   Close();
   Fire(BeforeConnect, *this);
 
-  auto [userName, password] = platform::CredentialsOf(FConnectionString);
+  auto [userName, password] = db::CredentialsOf(FConnectionString);
   if (!UserName.empty()) userName = UserName;
   if (!Password.empty()) password = Password;
   if (FLoginPrompt) {
@@ -256,11 +254,11 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
     password = entries->Password;
   }
   CheckDatabaseFile(FConnectionString);
-  const std::string odbc = platform::WithCredentials(
-      platform::MapToOdbc(FConnectionString, FDriverLister), userName, password);
-  const std::vector<std::string> secrets = {password, platform::BraceOdbcValue(password)};
+  const std::string odbc =
+      db::WithCredentials(db::MapToOdbc(FConnectionString, FDriverLister), userName, password);
+  const std::vector<std::string> secrets = {password, db::BraceOdbcValue(password)};
 
-  THandle environment = platform::odbc::NewEnvironment();
+  THandle environment = db::odbc::NewEnvironment();
   THandle connection = Connect(environment, odbc, secrets);
   FIdentifierQuote = QueryIdentifierQuote(connection);
   FDbmsName = InfoText(connection, SQL_DBMS_NAME);
@@ -282,8 +280,8 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
         statement, "SQLTables");
   // Some drivers ignore the type filter: keep tables and views only.
   while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
-    std::optional<std::string> name = platform::odbc::GetText(statement, 3);
-    std::optional<std::string> type = platform::odbc::GetText(statement, 4);
+    std::optional<std::string> name = db::odbc::GetText(statement, 3);
+    std::optional<std::string> type = db::odbc::GetText(statement, 4);
     if (!name || !type || (*type != "TABLE" && *type != "VIEW")) continue;
     // SQLite reports its own bookkeeping tables (sqlite_sequence, sqlite_stat1)
     // as plain tables; they are system tables all the same.

@@ -59,7 +59,7 @@ public:
   void GetTableNames(std::vector<std::string>& List) const;
 
   // Replaces the lookup of the registered ODBC drivers (for tests).
-  void SetDriverLister(platform::TDriverLister Lister) { FDriverLister = std::move(Lister); }
+  void SetDriverLister(db::TDriverLister Lister) { FDriverLister = std::move(Lister); }
 
   TNotifyEvent BeforeConnect;
   TNotifyEvent AfterConnect;
@@ -67,7 +67,7 @@ public:
   TNotifyEvent AfterDisconnect;
 
   // For the data sets of this connection.
-  platform::odbc::THandle NewStatement() const;
+  db::odbc::THandle NewStatement() const;
   // The driver's identifier quote character, empty when it has none.
   const std::string& IdentifierQuote() const { return FIdentifierQuote; }
   // The database product as the driver names it (SQL_DBMS_NAME).
@@ -81,11 +81,11 @@ private:
   std::string FConnectionString;
   bool FLoginPrompt = false;
   TLoginDialog FLoginDialog;
-  platform::TDriverLister FDriverLister;
+  db::TDriverLister FDriverLister;
   std::string FIdentifierQuote;
   std::string FDbmsName;
   std::string FCatalog;
   std::vector<TADODataSet*> FDataSets;
-  platform::odbc::THandle FEnvironment;
-  platform::odbc::THandle FConnection;
+  db::odbc::THandle FEnvironment;
+  db::odbc::THandle FConnection;
 };

@@ -3,7 +3,7 @@
 #include "DatabaseError.h"
 #include "OdbcApi.h"
 
-using platform::odbc::THandle;
+using db::odbc::THandle;
 
 TADODataSet::TADODataSet(TADOConnection& Connection) : FConnection(&Connection) {
   FConnection->Attach(this);
@@ -28,7 +28,7 @@ TADOConnection& TADODataSet::OpenConnection() const {
 THandle TADODataSet::NewStatement() const {
   THandle statement = OpenConnection().NewStatement();
   // Read-only and forward-only; a driver that cannot set these still only reads.
-  platform::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_CONCURRENCY,
-                                            reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0));
+  db::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_CONCURRENCY,
+                                      reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0));
   return statement;
 }

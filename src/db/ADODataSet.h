@@ -24,9 +24,9 @@ protected:
   // The open connection; throws EDatabaseError when there is none.
   TADOConnection& OpenConnection() const;
   // A new read-only statement on the open connection.
-  platform::odbc::THandle NewStatement() const;
+  db::odbc::THandle NewStatement() const;
 
-  platform::odbc::THandle FStatement;
+  db::odbc::THandle FStatement;
 
 private:
   TADOConnection* FConnection;

@@ -3,9 +3,9 @@
 #include "DatabaseError.h"
 #include "OdbcApi.h"
 
-using platform::odbc::Check;
-using platform::odbc::THandle;
-using platform::odbc::TWideText;
+using db::odbc::Check;
+using db::odbc::THandle;
+using db::odbc::TWideText;
 
 void TADOQuery::Open() {
   Close();
@@ -72,6 +72,6 @@ void TADOQuery::Fetch() {
   FEof = false;
   // The whole row is read at once: drivers hand out each column only once.
   for (int column = 1; column <= FColumnCount; ++column) {
-    FRow.push_back(platform::odbc::GetText(FStatement, static_cast<SQLUSMALLINT>(column)));
+    FRow.push_back(db::odbc::GetText(FStatement, static_cast<SQLUSMALLINT>(column)));
   }
 }

@@ -7,8 +7,8 @@
 #include "OdbcApi.h"
 #include "StringRules.h"
 
-using platform::odbc::Check;
-using platform::odbc::THandle;
+using db::odbc::Check;
+using db::odbc::THandle;
 
 namespace {
 
@@ -20,7 +20,7 @@ bool NumericAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLIN
   SQLLEN value = 0;
   SQLSMALLINT length = 0;
   SQLRETURN rc = SQLColAttributeW(Statement.Get(), Column, Field, nullptr, 0, &length, &value);
-  return platform::odbc::Succeeded(rc) && value == SQL_TRUE;
+  return db::odbc::Succeeded(rc) && value == SQL_TRUE;
 }
 
 bool IsPlainName(const std::string& Name) {
@@ -50,13 +50,12 @@ void TADOTable::Open() {
   Close();
   TADOConnection& connection = OpenConnection();
   THandle statement = NewStatement();
-  platform::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_MAX_ROWS,
-                                            reinterpret_cast<SQLPOINTER>(kMaxRecords), 0));
+  db::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_MAX_ROWS,
+                                      reinterpret_cast<SQLPOINTER>(kMaxRecords), 0));
   // MDBTools leaks the parsed expression of every WHERE clause; for it the row
   // limit alone keeps the read small (no row is fetched anyway).
   const bool rowFilter = connection.DbmsName() != "MDBTOOLS";
-  platform::odbc::TWideText sql(
-      StructureQuery(FTableName, connection.IdentifierQuote(), rowFilter));
+  db::odbc::TWideText sql(StructureQuery(FTableName, connection.IdentifierQuote(), rowFilter));
   Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
   SQLSMALLINT columns = 0;
   Check(SQLNumResultCols(statement.Get(), &columns), statement, "SQLNumResultCols");
@@ -68,8 +67,7 @@ void TADOTable::Open() {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     std::string name =
-        platform::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity,
-                                           long long& Reported) {
+        db::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
           SQLSMALLINT length = 0;
           const SQLRETURN rc = Check(
               SQLDescribeColW(statement.Get(), column, Buffer, static_cast<SQLSMALLINT>(Capacity),
@@ -80,15 +78,15 @@ void TADOTable::Open() {
         }).value_or(std::string());
     const bool isUnsigned = NumericAttribute(statement, column, SQL_DESC_UNSIGNED);
     const bool autoIncrement = NumericAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE);
-    std::optional<int> ado = platform::AdoTypeOfColumn(sqlType, isUnsigned);
+    std::optional<int> ado = db::AdoTypeOfColumn(sqlType, isUnsigned);
     if (!ado) continue;
-    std::optional<TFieldType> type = platform::FieldTypeOfAdo(*ado, autoIncrement);
+    std::optional<TFieldType> type = db::FieldTypeOfAdo(*ado, autoIncrement);
     if (!type) continue;
     TField field;
     field.FieldName = std::move(name);
     field.DataType = *type;
     field.AdoType = *ado;
-    field.Size = platform::FieldSizeOf(*type, size, digits);
+    field.Size = db::FieldSizeOf(*type, size, digits);
     fields.push_back(std::move(field));
   }
   FFields = std::move(fields);

@@ -5,7 +5,13 @@
 #include "DatabaseError.h"
 #include "StringRules.h"
 
-namespace platform {
+namespace db {
+
+using platform::ContainsAsciiText;
+using platform::kSpaceAndTab;
+using platform::QuotedByDoubling;
+using platform::SameAsciiText;
+using platform::Trim;
 
 namespace {
 
@@ -239,4 +245,4 @@ std::string WithCredentials(const std::string& OdbcString, const std::string& Us
   return out;
 }
 
-}  // namespace platform
+}  // namespace db

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace db {
 
 // One Key=Value pair, the value without its quotes.
 struct TConnectionAttribute {
@@ -59,4 +59,4 @@ std::pair<std::string, std::string> CredentialsOf(const std::string& ConnectionS
 std::string WithCredentials(const std::string& OdbcString, const std::string& UserName,
                             const std::string& Password);
 
-}  // namespace platform
+}  // namespace db

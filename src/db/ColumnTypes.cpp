@@ -4,7 +4,7 @@
 
 #include "OdbcApi.h"
 
-namespace platform {
+namespace db {
 
 std::optional<int> AdoTypeOfColumn(int SqlType, bool Unsigned) {
   switch (SqlType) {
@@ -146,4 +146,4 @@ int FieldSizeOf(TFieldType Type, unsigned long long ColumnSize, int DecimalDigit
   }
 }
 
-}  // namespace platform
+}  // namespace db

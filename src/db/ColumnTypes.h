@@ -6,7 +6,7 @@
 
 #include "FieldType.h"
 
-namespace platform {
+namespace db {
 
 // The ADO column type code of an ODBC column type; nothing for a type that has none.
 std::optional<int> AdoTypeOfColumn(int SqlType, bool Unsigned);
@@ -19,4 +19,4 @@ std::optional<TFieldType> FieldTypeOfAdo(int AdoType, bool AutoIncrement);
 // ftBCD (4 for a scale of 128 or more), 38 for ftGuid, 0 otherwise.
 int FieldSizeOf(TFieldType Type, unsigned long long ColumnSize, int DecimalDigits);
 
-}  // namespace platform
+}  // namespace db

@@ -5,7 +5,7 @@
 
 void LookUpDriverPrimaryKeys(const TADOConnection& Connection, const std::string& TableName,
                              std::vector<std::string>& Keys) {
-  using namespace platform::odbc;
+  using namespace db::odbc;
   const THandle statement = Connection.NewStatement();
   TWideText table(TableName);
   const SQLRETURN result = SQLPrimaryKeysW(statement.Get(), nullptr, 0, nullptr, 0, table.Data(),

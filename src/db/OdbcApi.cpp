@@ -3,7 +3,7 @@
 #include "DatabaseError.h"
 #include "OdbcText.h"
 
-namespace platform::odbc {
+namespace db::odbc {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::vector<std::string> RegisteredDrivers() {
   return names;
 }
 
-}  // namespace platform::odbc
+}  // namespace db::odbc

@@ -17,7 +17,7 @@
 
 #include "OdbcHandle.h"
 
-namespace platform::odbc {
+namespace db::odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC uses 16-bit SQLWCHAR");
 static_assert(std::is_same_v<SQLHANDLE, THandle::TRaw>, "THandle holds an SQLHANDLE");
@@ -105,4 +105,4 @@ std::vector<std::string> RegisteredDrivers();
 // A new environment handle with ODBC 3 behaviour.
 THandle NewEnvironment();
 
-}  // namespace platform::odbc
+}  // namespace db::odbc

@@ -3,7 +3,7 @@
 // ODBC headers to their users; OdbcApi.h gives the calls that use them.
 #pragma once
 
-namespace platform::odbc {
+namespace db::odbc {
 
 // Allocation failures throw; the destructor frees the handle (disconnecting a
 // connection handle first) and never throws. The raw handle is an SQLHANDLE
@@ -36,4 +36,4 @@ private:
   bool FConnected = false;
 };
 
-}  // namespace platform::odbc
+}  // namespace db::odbc

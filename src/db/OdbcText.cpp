@@ -2,7 +2,7 @@
 
 #include "DatabaseError.h"
 
-namespace platform {
+namespace db {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string Utf16ToUtf8(const char16_t* Text, std::size_t Length) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace db

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace db {
 
 // UTF-8 to UTF-16. Rejects overlong forms, encoded surrogates, code points
 // above U+10FFFF and cut sequences.
@@ -18,4 +18,4 @@ inline std::string Utf16ToUtf8(const std::u16string& Text) {
   return Utf16ToUtf8(Text.data(), Text.size());
 }
 
-}  // namespace platform
+}  // namespace db

@@ -129,7 +129,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 Pairs PairsOf(const std::string& ConnectionString) {
   Pairs pairs;
-  for (const auto& pair : platform::ParseConnectionString(ConnectionString)) {
+  for (const auto& pair : db::ParseConnectionString(ConnectionString)) {
     pairs.emplace_back(pair.Key, pair.Value);
   }
   return pairs;
@@ -232,7 +232,7 @@ TEST(ConnectionProfile, AFileDsnTextStaysTheOneExtendedPropertiesValue) {
                                     {"Persist Security Info", "False"},
                                     {"Extended Properties", c.Attributes}}));
     // The attribute text is the ODBC string, as the file has it.
-    EXPECT_EQ(platform::MapToOdbc(text, [] { return std::vector<std::string>(); }), c.Attributes);
+    EXPECT_EQ(db::MapToOdbc(text, [] { return std::vector<std::string>(); }), c.Attributes);
   }
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using platform::Utf16ToUtf8;
-using platform::Utf8ToUtf16;
+using db::Utf16ToUtf8;
+using db::Utf8ToUtf16;
 using sqltokens::LineState;
 using sqltokens::StateAfter;
 using sqltokens::Token;

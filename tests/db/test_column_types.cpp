@@ -52,12 +52,12 @@ TEST(ColumnTypes, OdbcTypesBecomeAdoCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.SqlType);
-    EXPECT_EQ(platform::AdoTypeOfColumn(c.SqlType, false), c.Signed);
-    EXPECT_EQ(platform::AdoTypeOfColumn(c.SqlType, true), c.Unsigned);
+    EXPECT_EQ(db::AdoTypeOfColumn(c.SqlType, false), c.Signed);
+    EXPECT_EQ(db::AdoTypeOfColumn(c.SqlType, true), c.Unsigned);
   }
   for (int other : {0, SQL_INTERVAL_DAY, SQL_INTERVAL_YEAR_TO_MONTH, -150, -152, -155, 999}) {
     SCOPED_TRACE(other);
-    EXPECT_FALSE(platform::AdoTypeOfColumn(other, false).has_value());
+    EXPECT_FALSE(db::AdoTypeOfColumn(other, false).has_value());
   }
 }
 
@@ -76,14 +76,14 @@ TEST(ColumnTypes, AdoCodesBecomeFieldTypes) {
   };
   for (const auto& [code, type] : cases) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(platform::FieldTypeOfAdo(code, false), type);
+    EXPECT_EQ(db::FieldTypeOfAdo(code, false), type);
     const bool integer = code == 3 || code == 10 || code == 19;
-    EXPECT_EQ(platform::FieldTypeOfAdo(code, true), integer ? ftAutoInc : type);
+    EXPECT_EQ(db::FieldTypeOfAdo(code, true), integer ? ftAutoInc : type);
   }
   for (int other : {0, 1, 15, 132, 140, 206, 0x2000}) {
     SCOPED_TRACE(other);
-    EXPECT_FALSE(platform::FieldTypeOfAdo(other, false).has_value());
-    EXPECT_FALSE(platform::FieldTypeOfAdo(other, true).has_value());
+    EXPECT_FALSE(db::FieldTypeOfAdo(other, false).has_value());
+    EXPECT_FALSE(db::FieldTypeOfAdo(other, true).has_value());
   }
 }
 
@@ -104,7 +104,7 @@ TEST(ColumnTypes, SizeOfEachFieldType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Type);
-    EXPECT_EQ(platform::FieldSizeOf(c.Type, c.ColumnSize, c.Digits), c.Size);
+    EXPECT_EQ(db::FieldSizeOf(c.Type, c.ColumnSize, c.Digits), c.Size);
   }
 }
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-using platform::MapToOdbc;
+using db::MapToOdbc;
 
-platform::TDriverLister Drivers(std::vector<std::string> Names) {
+db::TDriverLister Drivers(std::vector<std::string> Names) {
   return [Names] { return Names; };
 }
 
@@ -43,7 +43,7 @@ TEST(ConnectionString, ParsesPairs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& pair : platform::ParseConnectionString(c.Text)) {
+    for (const auto& pair : db::ParseConnectionString(c.Text)) {
       got.emplace_back(pair.Key, pair.Value);
     }
     EXPECT_EQ(got, c.Pairs);
@@ -53,7 +53,7 @@ TEST(ConnectionString, ParsesPairs) {
 TEST(ConnectionString, RejectsMalformedText) {
   for (const char* text : {"Provider", "a=1;b", "=1", "a=\"open", "a='x' y", "a={open"}) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(platform::ParseConnectionString(text), EDatabaseError);
+    EXPECT_THROW(db::ParseConnectionString(text), EDatabaseError);
   }
 }
 
@@ -226,19 +226,19 @@ TEST(ConnectionString, BracesCredentialsThatCouldAddAttributes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.User + " / " + c.Password);
-    EXPECT_EQ(platform::WithCredentials("DSN=x", c.User, c.Password), c.Odbc);
+    EXPECT_EQ(db::WithCredentials("DSN=x", c.User, c.Password), c.Odbc);
   }
-  EXPECT_EQ(platform::WithCredentials("DSN=x;", "u", ""), "DSN=x;UID=u");
-  EXPECT_EQ(platform::WithCredentials("", "u", "p"), "UID=u;PWD=p");
+  EXPECT_EQ(db::WithCredentials("DSN=x;", "u", ""), "DSN=x;UID=u");
+  EXPECT_EQ(db::WithCredentials("", "u", "p"), "UID=u;PWD=p");
 }
 
 TEST(ConnectionString, ReadsCredentialsAndDatabaseFile) {
-  EXPECT_EQ(platform::CredentialsOf("Provider=SQLOLEDB.1;User ID=sa;Password=\"a;b\""),
+  EXPECT_EQ(db::CredentialsOf("Provider=SQLOLEDB.1;User ID=sa;Password=\"a;b\""),
             std::make_pair(std::string("sa"), std::string("a;b")));
-  EXPECT_EQ(platform::CredentialsOf("DSN=x"), std::make_pair(std::string(), std::string()));
-  EXPECT_EQ(platform::DatabaseFileOf("Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/d/a.mdb;"),
+  EXPECT_EQ(db::CredentialsOf("DSN=x"), std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(db::DatabaseFileOf("Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/d/a.mdb;"),
             "/d/a.mdb");
-  EXPECT_EQ(platform::DatabaseFileOf("Provider=MSDASQL.1;Data Source=/d/a.mdb;"), "");
+  EXPECT_EQ(db::DatabaseFileOf("Provider=MSDASQL.1;Data Source=/d/a.mdb;"), "");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 namespace {
 
-using platform::odbc::kLargestTextBuffer;
-using platform::odbc::ReadDriverText;
+using db::odbc::kLargestTextBuffer;
+using db::odbc::ReadDriverText;
 
 // What one call of a driver does with a buffer of Capacity characters.
 using TDriver =
@@ -59,7 +59,7 @@ TEST(DriverText, IsReadToTheTerminatorWithinTheBufferAndAgainWhenItMayBeCut) {
          Reported = static_cast<long long>(kept.size());
          return SQLRETURN(SQL_SUCCESS);
        },
-       platform::Utf16ToUtf8(longName),
+       db::Utf16ToUtf8(longName),
        {64, 128}},
       {"the whole buffer filled without a terminator",
        [](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {

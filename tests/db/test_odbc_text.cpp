@@ -32,8 +32,8 @@ TEST(OdbcText, ConvertsBothWays) {
   };
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.Name);
-    EXPECT_EQ(platform::Utf8ToUtf16(sample.Utf8), sample.Utf16);
-    EXPECT_EQ(platform::Utf16ToUtf8(sample.Utf16), sample.Utf8);
+    EXPECT_EQ(db::Utf8ToUtf16(sample.Utf8), sample.Utf16);
+    EXPECT_EQ(db::Utf16ToUtf8(sample.Utf16), sample.Utf8);
   }
 }
 
@@ -56,7 +56,7 @@ TEST(OdbcText, RejectsMalformedUtf8) {
   };
   for (const auto& [name, bytes] : samples) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(platform::Utf8ToUtf16(bytes), EEncodingError);
+    EXPECT_THROW(db::Utf8ToUtf16(bytes), EEncodingError);
   }
 }
 
@@ -70,7 +70,7 @@ TEST(OdbcText, RejectsUnpairedSurrogates) {
   };
   for (const auto& [name, text] : samples) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(platform::Utf16ToUtf8(text), EEncodingError);
+    EXPECT_THROW(db::Utf16ToUtf8(text), EEncodingError);
   }
 }
 

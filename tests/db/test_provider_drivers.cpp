@@ -17,7 +17,7 @@
 
 namespace {
 
-platform::TDriverLister Drivers(std::vector<std::string> Names) {
+db::TDriverLister Drivers(std::vector<std::string> Names) {
   return [Names] { return Names; };
 }
 
@@ -55,10 +55,9 @@ TEST(ProviderDrivers, SqlServerAndOracleKindsBecomeTheseOdbcStrings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Odbc);
-    EXPECT_EQ(
-        platform::WithCredentials(platform::MapToOdbc(c.ConnectionString, Drivers(c.Registered)),
-                                  c.User, c.Password),
-        c.Odbc);
+    EXPECT_EQ(db::WithCredentials(db::MapToOdbc(c.ConnectionString, Drivers(c.Registered)), c.User,
+                                  c.Password),
+              c.Odbc);
   }
 }
 
@@ -80,7 +79,7 @@ TEST(ProviderDrivers, ConnectingWithoutTheDriverNamesIt) {
 }
 
 TEST(ProviderDrivers, OracleWithTheRegisteredDriversOfThisMachine) {
-  const std::vector<std::string> registered = platform::odbc::RegisteredDrivers();
+  const std::vector<std::string> registered = db::odbc::RegisteredDrivers();
   EXPECT_NE(std::find(registered.begin(), registered.end(), "SQLite3"), registered.end());
   for (std::string name : registered) {
     std::transform(name.begin(), name.end(), name.begin(),

@@ -16,14 +16,14 @@ namespace fuzz {
 
 using test_support::Pairs;
 
-inline Pairs PairsOf(const std::vector<platform::TConnectionAttribute>& Attributes) {
+inline Pairs PairsOf(const std::vector<db::TConnectionAttribute>& Attributes) {
   Pairs pairs;
   for (const auto& a : Attributes) pairs.emplace_back(a.Key, a.Value);
   return pairs;
 }
 
 inline Pairs ParseAdo(const std::string& Text) {
-  return PairsOf(platform::ParseConnectionString(Text));
+  return PairsOf(db::ParseConnectionString(Text));
 }
 
 using test_support::ReadOdbc;

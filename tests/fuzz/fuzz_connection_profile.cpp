@@ -71,7 +71,7 @@ bool SameUpToEndBlanks(const Pairs& Got, const Pairs& Expected) {
 }
 
 void CheckOdbc(const std::string& ConnectionString, const Pairs& Expected) {
-  const std::string odbc = platform::MapToOdbc(ConnectionString, [] { return kDrivers; });
+  const std::string odbc = db::MapToOdbc(ConnectionString, [] { return kDrivers; });
   const std::optional<Pairs> got = fuzz::ReadOdbc(odbc);
   FUZZ_CHECK(got == Expected, "ODBC string " + fuzz::Shown(odbc) + " holds " +
                                   (got ? fuzz::ShownPairs(*got) : "no clear attributes") +
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
         break;
       default: {
         const std::string fromDsn =
-            platform::MapToOdbc(profile.ConnectionString, [] { return kDrivers; });
+            db::MapToOdbc(profile.ConnectionString, [] { return kDrivers; });
         FUZZ_CHECK(fromDsn == attributes, "the DSN file's text is the ODBC string as it stands");
         continue;
       }

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   } catch (const EDatabaseError&) {
     bool refused = false;
     try {
-      platform::MapToOdbc(text, [] { return kDrivers; });
+      db::MapToOdbc(text, [] { return kDrivers; });
     } catch (const EDatabaseError&) {
       refused = true;
     }
@@ -132,20 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
 
   const std::string user = fuzz::Last(pairs, "User ID").value_or("");
   const std::string password = fuzz::Last(pairs, "Password").value_or("");
-  const auto credentials = platform::CredentialsOf(text);
+  const auto credentials = db::CredentialsOf(text);
   FUZZ_CHECK(credentials.first == user && credentials.second == password, "CredentialsOf");
   const std::string provider = fuzz::Last(pairs, "Provider").value_or("");
   const bool jet = fuzz::SameIgnoringCase(provider, "Microsoft.Jet.OLEDB.3.51") ||
                    fuzz::SameIgnoringCase(provider, "Microsoft.Jet.OLEDB.4.0");
-  FUZZ_CHECK(
-      platform::DatabaseFileOf(text) == (jet ? fuzz::Last(pairs, "Data Source").value_or("") : ""),
-      "DatabaseFileOf");
+  FUZZ_CHECK(db::DatabaseFileOf(text) == (jet ? fuzz::Last(pairs, "Data Source").value_or("") : ""),
+             "DatabaseFileOf");
 
   bool unknown = false;
   const std::optional<Pairs> expected = ExpectedOdbc(pairs, unknown);
   std::string odbc;
   try {
-    odbc = platform::MapToOdbc(text, [] { return kDrivers; });
+    odbc = db::MapToOdbc(text, [] { return kDrivers; });
   } catch (const EDatabaseError&) {
     FUZZ_CHECK(unknown, "MapToOdbc refuses the known provider " + fuzz::Shown(provider));
     return 0;
@@ -160,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   Pairs withCredentials = *expected;
   if (!user.empty()) withCredentials.emplace_back("UID", user);
   if (!password.empty()) withCredentials.emplace_back("PWD", password);
-  const std::string full = platform::WithCredentials(odbc, user, password);
+  const std::string full = db::WithCredentials(odbc, user, password);
   const std::optional<Pairs> gotFull = fuzz::ReadOdbc(full);
   FUZZ_CHECK(gotFull == withCredentials,
              "with the credentials " + fuzz::Shown(full) + " holds " +

@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     const LineState walked = sqltokens::StateAfter(line, state);
     std::u16string wide;
     try {
-      wide = platform::Utf8ToUtf16(line);
+      wide = db::Utf8ToUtf16(line);
     } catch (const EEncodingError&) {
       state = walked;  // not UTF-8: the viewer never holds such a line
       continue;

@@ -132,26 +132,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
 
   std::optional<std::u16string> wide;
   try {
-    wide = platform::Utf8ToUtf16(bytes);
+    wide = db::Utf8ToUtf16(bytes);
   } catch (const EEncodingError&) {
   }
   FUZZ_CHECK(wide.has_value() == valid, "Utf8ToUtf16 takes exactly the well-formed texts");
   if (wide) {
-    FUZZ_CHECK(platform::Utf16ToUtf8(*wide) == bytes, "UTF-8 to UTF-16 and back");
+    FUZZ_CHECK(db::Utf16ToUtf8(*wide) == bytes, "UTF-8 to UTF-16 and back");
   }
 
   std::u16string units(Size / 2, u'\0');
   if (!units.empty()) std::memcpy(units.data(), Data, units.size() * 2);
   std::optional<std::string> narrow;
   try {
-    narrow = platform::Utf16ToUtf8(units);
+    narrow = db::Utf16ToUtf8(units);
   } catch (const EEncodingError&) {
   }
   FUZZ_CHECK(narrow.has_value() == PairedSurrogates(units),
              "Utf16ToUtf8 takes exactly the texts without unpaired surrogates");
   if (narrow) {
     FUZZ_CHECK(WellFormed(*narrow), "UTF-16 gives well-formed UTF-8");
-    FUZZ_CHECK(platform::Utf8ToUtf16(*narrow) == units, "UTF-16 to UTF-8 and back");
+    FUZZ_CHECK(db::Utf8ToUtf16(*narrow) == units, "UTF-16 to UTF-8 and back");
   }
 
   const std::string text = platform::FileTextToUtf8(bytes);
