@@ -22,6 +22,7 @@
 #include "FieldCatalogue.h"
 #include "GenOptions.h"
 #include "GenerationJob.h"
+#include "NameQuoting.h"
 #include "OutputFile.h"
 #include "ProgramFolders.h"
 #include "TemplateReader.h"
@@ -163,6 +164,7 @@ private:
     Connection.SetLoginPrompt(false);  // no dialog: the options give user and password
     Connection.Open(user, password);
     if (!Connection.Connected()) throw TExit(kDatabase, "接続に失敗しました。");
+    Names = NameRulesOf(Connection);
   }
 
   int ListTables() {
@@ -181,8 +183,36 @@ private:
     const std::vector<TField> fields = Fields.FieldList();
     Fields.Close();
     std::vector<std::string> keys;
-    LookUpPrimaryKeys(Query, Table, PanelKind(), keys);
+    if (UsesDriverKeys()) {
+      try {
+        LookUpDriverPrimaryKeys(Connection, Table, keys);
+      } catch (const EOdbcError&) {
+        throw;
+      } catch (const EDatabaseError&) {
+        // A driver without the key call: the rows show no key marks.
+      }
+    } else {
+      LookUpServerKeys(Table, PanelKind(), keys);
+    }
     return MakeFieldRows(fields, keys);
+  }
+
+  // A connection string without --kind has no kind to choose the key lookup:
+  // it takes the driver's primary-key call, whatever the settings file says.
+  bool UsesDriverKeys() const { return O.Connect && !O.Kind; }
+
+  // The kind's key lookup (the SQL Server kind's sp_pkeys; none for the
+  // others), its failure naming the way to the driver's call.
+  void LookUpServerKeys(const std::string& Table, int Kind, std::vector<std::string>& Keys) {
+    try {
+      LookUpPrimaryKeys(Query, Table, Kind, Keys);
+    } catch (const EDatabaseError& error) {
+      throw EDatabaseError(
+          std::string(error.what()) +
+          "\n主キーは SQL Server 用の sp_pkeys で探しました（データベース種類 0）。"
+          "ほかのデータベースでは --kind を付けずに --connect で接続すると、"
+          "ドライバの主キー取得を使います。");
+    }
   }
 
   int ListFields() {
@@ -244,8 +274,8 @@ private:
     CheckNamed(rows, O.Skip, Table);
     std::vector<std::string> keys;
     if (O.WhereKeys) {
-      if (PanelKind() == dkSqlServer) {
-        LookUpPrimaryKeys(Query, Table, dkSqlServer, keys);
+      if (!UsesDriverKeys() && PanelKind() == dkSqlServer) {
+        LookUpServerKeys(Table, dkSqlServer, keys);
       } else {
         LookUpDriverPrimaryKeys(Connection, Table, keys);
       }
@@ -259,9 +289,14 @@ private:
         where.push_back(FieldEntry(row));
       }
     }
-    std::string text =
-        MakeRunText(output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
-                    [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; });
+    if (O.WhereKeys && where.empty()) {
+      std::cerr << "sorvane-gen: 警告: テーブル " << Table
+                << " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
+                   "すべての行が対象になります。\n";
+    }
+    std::string text = MakeRunText(
+        output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
+        [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; }, {}, Names);
     if (O.Lf) {
       std::string lf;
       lf.reserve(text.size());
@@ -319,6 +354,7 @@ private:
   TADOTable Fields{Connection};
   TADOQuery Query{Connection};
   std::string DatabaseName;
+  TNameRules Names;  // of the open connection
 };
 
 int Fail(ExitStatus Status, const std::string& Text) {

@@ -6,12 +6,12 @@ std::string MakeRunText(const std::vector<std::string>& OutputFields,
                         const std::vector<std::string>& WhereFields,
                         const std::string& DatabaseName, const std::string& TableName,
                         int EntryCount, const std::function<bool(int Entry)>& Ticked,
-                        const std::function<void(int Entry)>& AfterEntry) {
+                        const std::function<void(int Entry)>& AfterEntry, const TNameRules& Names) {
   std::string result;
   for (int i = 0; i < EntryCount; ++i) {
     if (Ticked(i)) {
       std::string source;
-      MakeSource(OutputFields, WhereFields, DatabaseName, TableName, i, source);
+      MakeSource(OutputFields, WhereFields, DatabaseName, TableName, i, source, Names);
       result += source;
     }
     if (AfterEntry) AfterEntry(i);

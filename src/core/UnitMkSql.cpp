@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
 
 #include "NameCollation.h"
 #include "StringRules.h"
@@ -71,6 +72,9 @@ void ResetRecord(TFormatRec& r) {
   r.FieldSep.clear();
   r.WhereSep.clear();
   r.LineCount = 0;
+  r.NameQuote = TNameQuote::Off;
+  r.NameEscape = TNameEscape::Off;
+  r.Language = TCodeLanguage::None;
 }
 
 // Back to the state of program start, for records a reload no longer uses.
@@ -86,6 +90,9 @@ void EmptyRecord(int32_t Position) {
   r.WhereSep.clear();
   for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
   r.LineCount = 0;
+  r.NameQuote = TNameQuote::Off;
+  r.NameEscape = TNameEscape::Off;
+  r.Language = TCodeLanguage::None;
 }
 
 void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Value) {
@@ -102,6 +109,16 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
     r.FieldSep = Value + " ";
   } else if (Key == "#WHERESEP") {
     r.WhereSep = Value + " ";
+  } else if (Key == "#NAMEQUOTE") {
+    const std::string_view v = TrimEnd(TrimStart(Value));
+    r.NameQuote = v == "ON" ? TNameQuote::On : v == "ALWAYS" ? TNameQuote::Always : TNameQuote::Off;
+  } else if (Key == "#NAMEESCAPE") {
+    const std::string_view v = TrimEnd(TrimStart(Value));
+    r.NameEscape = v == "BACKSLASH" ? TNameEscape::Backslash
+                   : v == "DOUBLE"  ? TNameEscape::Double
+                                    : TNameEscape::Off;
+  } else if (Key == "#LANGUAGE") {
+    r.Language = CodeLanguageOf(TrimEnd(TrimStart(Value)));
   }
 }
 
@@ -182,6 +199,50 @@ bool Contains(std::string_view Text, std::string_view Part) {
 
 enum class Pass { Field, Where };
 
+std::string_view NameOf(const std::string& Entry) {
+  return std::string_view(Entry).substr(Entry.empty() ? 0 : 1);
+}
+
+// The parameter names of both lists of one expansion: one per distinct field
+// name, the same for a field in both. Made on the first use only, so that an
+// expansion without "###PARAM#" pays nothing for them.
+class ParamSource {
+public:
+  ParamSource(const TFormatRec& F, const std::vector<std::string>& Output,
+              const std::vector<std::string>& Where)
+      : FFormat(F), FOutput(Output), FWhere(Where) {}
+
+  std::string_view Get(bool InWhere, std::size_t Entry) {
+    if (!FMade) Make();
+    return (InWhere ? FWhereParams : FOutputParams)[Entry];
+  }
+
+private:
+  void Make() {
+    std::vector<std::string> distinct;
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (const auto* list : {&FOutput, &FWhere}) {
+      for (const std::string& entry : *list) {
+        if (position.emplace(NameOf(entry), distinct.size()).second) {
+          distinct.emplace_back(NameOf(entry));
+        }
+      }
+    }
+    const std::vector<std::string> params = ParameterNames(distinct, FFormat.Language);
+    for (const std::string& entry : FOutput)
+      FOutputParams.push_back(params[position[NameOf(entry)]]);
+    for (const std::string& entry : FWhere) FWhereParams.push_back(params[position[NameOf(entry)]]);
+    FMade = true;
+  }
+
+  const TFormatRec& FFormat;
+  const std::vector<std::string>& FOutput;
+  const std::vector<std::string>& FWhere;
+  bool FMade = false;
+  std::vector<std::string> FOutputParams;
+  std::vector<std::string> FWhereParams;
+};
+
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
 
@@ -192,7 +253,10 @@ struct Repetition {
   std::string_view Quote;
   std::string_view Dummy;  // the format's Dummy, without the quotes
   std::string_view Index;
-  std::string_view Separator;  // the pass's separator
+  std::string_view Separator;     // the pass's separator
+  ParamSource* Params = nullptr;  // the names as parameters, made when first asked for
+  std::size_t Entry = 0;          // the entry's position in its list
+  bool InWhere = false;           // of the where fields
   bool SeparatorBeforeName = false;
   bool SeparatorAfterName = false;
   bool SeparatorBeforeDummy = false;
@@ -200,7 +264,7 @@ struct Repetition {
   bool Separated = false;  // "###C#" gives the separator, else nothing
 };
 
-enum Placeholder : char { kField = 1, kDummy, kIndex, kQuote, kComma, kPlaceholderCount };
+enum Placeholder : char { kField = 1, kDummy, kIndex, kQuote, kComma, kParam, kPlaceholderCount };
 
 void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
@@ -225,6 +289,9 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
     case kComma:
       if (R.Separated) Out += R.Separator;
       break;
+    case kParam:
+      Out += R.Params->Get(R.InWhere, R.Entry);
+      break;
     default:
       break;
   }
@@ -247,6 +314,9 @@ void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition&
   ReplaceAll(S.copy, "###INDEX#", R.Index, S.spare);
   ReplaceAll(S.copy, "###Q#", R.Quote, S.spare);
   ReplaceAll(S.copy, "###C#", R.Separated ? R.Separator : std::string_view(), S.spare);
+  if (S.copy.find("###PARAM#") != std::string::npos) {
+    ReplaceAll(S.copy, "###PARAM#", R.Params->Get(R.InWhere, R.Entry), S.spare);
+  }
   Out += S.copy;
 }
 
@@ -270,8 +340,9 @@ bool CanBeInPlaceholder(char c) {
 }
 
 // The repetition placeholders, in the order of their steps.
-constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#", "###C#"};
-constexpr int kSteps = 5;
+constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#",
+                                       "###Q#",     "###C#",     "###PARAM#"};
+constexpr int kSteps = 6;
 
 // Whether step Step could find its placeholder in Text (compiled bytes)
 // across a value put in by an earlier step, for any values without "#",
@@ -418,7 +489,8 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
 // The repetitions of one field or where line (without its prefix) over
 // Entries, joined by CR LF, into Out.
 void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
-            const std::vector<std::string>& Entries, std::string& Out, Scratch& S) {
+            const std::vector<std::string>& Entries, const std::vector<std::string>& Written,
+            ParamSource& Params, std::string& Out, Scratch& S) {
   Out.clear();
   const std::size_t n = Entries.size();
   if (n == 0) return;
@@ -429,7 +501,10 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& entry = Entries[i];
     Repetition r;
-    r.Name = std::string_view(entry).substr(entry.empty() ? 0 : 1);
+    r.Name = Written.empty() ? NameOf(entry) : std::string_view(Written[i]);
+    r.Params = &Params;
+    r.Entry = i;
+    r.InWhere = ThePass == Pass::Where;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
     r.Dummy = F.Dummy;
@@ -547,9 +622,47 @@ void LoadFormatTable(const std::string& FolderPath,
   }
 }
 
+std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name) {
+  const bool quote = F.NameQuote == TNameQuote::Always ||
+                     (F.NameQuote == TNameQuote::On && Names.NeedsQuotes(Name));
+  const std::string quoted = quote ? Names.Quoted(Name) : Name;
+  if (F.NameEscape == TNameEscape::Off) return quoted;
+  std::string out;
+  out.reserve(quoted.size() + 4);
+  for (char c : quoted) {
+    if (F.NameEscape == TNameEscape::Backslash && (c == '\\' || c == '"')) out += '\\';
+    if (F.NameEscape == TNameEscape::Double && c == '"') out += '"';
+    out += c;
+  }
+  return out;
+}
+
 void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText) {
+  MakeSource(OutputFields, WhereFields, DatabaseName, TableName, ListIndex, SourceText,
+             StandardNameRules());
+}
+
+namespace {
+
+// The written names of Entries, for a format that quotes or escapes names.
+std::vector<std::string> WrittenNames(const TFormatRec& F, const TNameRules& Names,
+                                      const std::vector<std::string>& Entries) {
+  std::vector<std::string> written;
+  written.reserve(Entries.size());
+  for (const std::string& entry : Entries) {
+    written.push_back(WrittenName(F, Names, std::string(NameOf(entry))));
+  }
+  return written;
+}
+
+}  // namespace
+
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
+                const TNameRules& Names) {
   const TFormatRec* found = nullptr;
   for (int32_t p = 0; p < FormatCount; ++p) {
     if (FormatTable[p].ListIndex == ListIndex) found = &FormatTable[p];
@@ -557,6 +670,18 @@ void MakeSource(const std::vector<std::string>& OutputFields,
   if (found == nullptr) return;
   const TFormatRec& F = *found;
   TFormatRec& W = FormatTable[kWorkRecord];
+
+  // A format without the name settings and "###PARAM#" shows the names as
+  // they stand.
+  std::vector<std::string> outputNames;
+  std::vector<std::string> whereNames;
+  const bool writesNames = F.NameQuote != TNameQuote::Off || F.NameEscape != TNameEscape::Off;
+  if (writesNames) {
+    outputNames = WrittenNames(F, Names, OutputFields);
+    whereNames = WrittenNames(F, Names, WhereFields);
+  }
+  ParamSource params(F, OutputFields, WhereFields);
+  const std::string table = writesNames ? WrittenName(F, Names, TableName) : TableName;
 
   Scratch scratch;
   W.LineCount = F.LineCount;
@@ -570,11 +695,11 @@ void MakeSource(const std::vector<std::string>& OutputFields,
       // A where expansion replaces a field expansion of the same line, so
       // only the where expansion is built.
       rest.remove_prefix(3);
-      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, W.Lines[k].Own(),
-             scratch);
+      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, whereNames,
+             params, W.Lines[k].Own(), scratch);
     } else if (fieldLine) {
-      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields,
-             W.Lines[k].Own(), scratch);
+      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, outputNames,
+             params, W.Lines[k].Own(), scratch);
     } else {
       W.Lines[k] = stored;
     }
@@ -592,7 +717,7 @@ void MakeSource(const std::vector<std::string>& OutputFields,
       text += expanded;
     } else {
       line = expanded;
-      ReplaceAll(line, "###TABLE#", TableName, scratch.spare);
+      ReplaceAll(line, "###TABLE#", table, scratch.spare);
       ReplaceAll(line, "###DATABASE#", DatabaseName, scratch.spare);
       text += line;
     }

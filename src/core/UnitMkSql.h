@@ -10,6 +10,16 @@
 #include <vector>
 
 #include "FormatLine.h"
+#include "NameQuoting.h"
+#include "ParameterNames.h"
+
+// "#NAMEQUOTE": quote table and field names where the engine needs it (On),
+// or always (Always).
+enum class TNameQuote : char { Off = 0, On, Always };
+// "#NAMEESCAPE": how a name is written inside a string literal of code:
+// "\" before every "\" and double quote (Backslash), or double quotes doubled
+// (Double).
+enum class TNameEscape : char { Off = 0, Backslash, Double };
 
 // One loaded format template.
 struct TFormatRec {
@@ -22,6 +32,9 @@ struct TFormatRec {
   std::string WhereSep;  // "#WHERESEP" value plus one blank
   TFormatLine Lines[1024];
   int32_t LineCount = 0;
+  TNameQuote NameQuote = TNameQuote::Off;
+  TNameEscape NameEscape = TNameEscape::Off;
+  TCodeLanguage Language = TCodeLanguage::None;  // "#LANGUAGE", for "###PARAM#"
 };
 
 // Positions 0..255 hold the loaded formats, position 256 is the expansion's
@@ -30,10 +43,20 @@ extern TFormatRec FormatTable[257];
 extern int32_t FormatCount;
 
 // Expands the format whose ListIndex is `ListIndex` into `SourceText`. When no
-// loaded format has that position, `SourceText` is left as it came.
+// loaded format has that position, `SourceText` is left as it came. Names
+// decides where "#NAMEQUOTE=ON" quotes names: the rules of the connection the
+// names come from; without it, the SQL standard's.
 void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText);
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
+                const TNameRules& Names);
+
+// Name as a format writes it for "###TABLE#" and "###FIELD#": quoted by its
+// NameQuote setting and Names, then escaped by its NameEscape setting.
+std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name);
 
 // Whether MakeSource expands body line Line of F (as stored) step by step
 // rather than from its placeholders found once, for entries whose names hold

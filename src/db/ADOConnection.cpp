@@ -65,6 +65,48 @@ std::string QueryIdentifierQuote(const THandle& Connection) {
   return text == " " ? std::string() : text;
 }
 
+// How the engine folds names that are not quoted (SQL_IC_UPPER, SQL_IC_LOWER,
+// SQL_IC_SENSITIVE or SQL_IC_MIXED); 0 when the driver cannot tell.
+int QueryIdentifierCase(const THandle& Connection) {
+  SQLUSMALLINT value = 0;
+  SQLSMALLINT length = 0;
+  const SQLRETURN rc =
+      SQLGetInfo(Connection.Get(), SQL_IDENTIFIER_CASE, &value, sizeof value, &length);
+  return db::odbc::Succeeded(rc) ? value : 0;
+}
+
+// The driver's own keywords (SQL_KEYWORDS, a comma-separated list), upper-cased.
+std::vector<std::string> QueryKeywords(const THandle& Connection) {
+  std::optional<std::string> text;
+  try {
+    text = db::odbc::ReadDriverText(
+        [&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
+          SQLSMALLINT bytes = 0;
+          const SQLRETURN rc = SQLGetInfoW(
+              Connection.Get(), SQL_KEYWORDS, Buffer,
+              static_cast<SQLSMALLINT>(std::min<std::size_t>(Capacity * sizeof(SQLWCHAR), 32766)),
+              &bytes);
+          Reported = bytes / static_cast<SQLSMALLINT>(sizeof(SQLWCHAR));
+          return rc;
+        },
+        2048);
+  } catch (const EEncodingError&) {
+    return {};  // a list that does not read as text gives no keywords
+  }
+  std::vector<std::string> words;
+  if (!text) return words;
+  std::size_t from = 0;
+  while (from <= text->size()) {
+    std::size_t comma = text->find(',', from);
+    if (comma == std::string::npos) comma = text->size();
+    std::string word =
+        platform::Trim(std::string_view(*text).substr(from, comma - from), platform::kSpaceAndTab);
+    if (!word.empty()) words.push_back(platform::AsciiUppercase(std::move(word)));
+    from = comma + 1;
+  }
+  return words;
+}
+
 struct TOdbcPair {
   std::string Key;
   std::string Value;
@@ -261,6 +303,8 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   THandle environment = db::odbc::NewEnvironment();
   THandle connection = Connect(environment, odbc, secrets);
   FIdentifierQuote = QueryIdentifierQuote(connection);
+  FIdentifierCase = QueryIdentifierCase(connection);
+  FKeywords = QueryKeywords(connection);
   FDbmsName = InfoText(connection, SQL_DBMS_NAME);
   FCatalog = CurrentCatalog(connection);
   FEnvironment = std::move(environment);

@@ -70,6 +70,12 @@ public:
   db::odbc::THandle NewStatement() const;
   // The driver's identifier quote character, empty when it has none.
   const std::string& IdentifierQuote() const { return FIdentifierQuote; }
+  // How the engine folds names that are not quoted, as SQLGetInfo's
+  // SQL_IDENTIFIER_CASE says: 1 upper case, 2 lower case, 3 kept and told
+  // apart by case, 4 kept and compared without case; 0 when it cannot tell.
+  int IdentifierCase() const { return FIdentifierCase; }
+  // The driver's own keywords (SQL_KEYWORDS), upper-cased, in its order.
+  const std::vector<std::string>& Keywords() const { return FKeywords; }
   // The database product as the driver names it (SQL_DBMS_NAME).
   const std::string& DbmsName() const { return FDbmsName; }
   void Attach(TADODataSet* DataSet);
@@ -83,6 +89,8 @@ private:
   TLoginDialog FLoginDialog;
   db::TDriverLister FDriverLister;
   std::string FIdentifierQuote;
+  int FIdentifierCase = 0;
+  std::vector<std::string> FKeywords;
   std::string FDbmsName;
   std::string FCatalog;
   std::vector<TADODataSet*> FDataSets;

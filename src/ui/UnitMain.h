@@ -13,6 +13,7 @@
 #include "ADOConnection.h"
 #include "ADOQuery.h"
 #include "ADOTable.h"
+#include "NameQuoting.h"
 #include "ProgramFolders.h"
 
 class QFileDialog;
@@ -146,6 +147,8 @@ private:
   std::string ServerName;
   std::string DatabaseName;
   std::string TableName;
+  // How the open connection's engine wants names quoted, read at connect.
+  TNameRules FNameRules;
   std::array<std::string, 64> Pages;
   int32_t PageIndex = 0;
 };

@@ -68,6 +68,7 @@ void TFormMain::btOpenClick() {
     dialogs::ShowMessage(QStringLiteral("接続に失敗しました。"));
     return;
   }
+  FNameRules = NameRulesOf(ADOConnection1);
 
   ui->cbTable->clear();
   std::vector<std::string> names;

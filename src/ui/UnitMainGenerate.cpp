@@ -212,7 +212,8 @@ void TFormMain::GenerationRun() {
           ui->pbInc->setValue(Entry + 1);
         }
         QCoreApplication::processEvents();
-      });
+      },
+      FNameRules);
   outputFields.clear();
   whereFields.clear();
 

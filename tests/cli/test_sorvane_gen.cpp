@@ -220,7 +220,7 @@ TEST_F(PostgresTest, EveryConnectionWayListsAndGenerates) {
     ASSERT_EQ(gen.Status, 0) << gen.Err;
     EXPECT_NE(gen.Out.find("WHERE order_no = 0\r\n AND line_no = 0\r\n"), std::string::npos)
         << gen.Out;
-    EXPECT_NE(gen.Out.find("列 一 = 0"), std::string::npos) << gen.Out;
+    EXPECT_NE(gen.Out.find("\"列 一\" = 0"), std::string::npos) << gen.Out;
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(PostgresTest, TheServerKindLooksUpKeysThroughSpPkeys) {
       RunGen(Common({"--kind", "0", "--connect", db_test::PgDirectString(), "--format",
                      "06_where.txt", "--where-keys", "generate", "Parts"}));
   ASSERT_EQ(gen.Status, 0) << gen.Err;
-  EXPECT_NE(gen.Out.find("PartCode = '0'"), std::string::npos) << gen.Out;
+  EXPECT_NE(gen.Out.find("\"PartCode\" = '0'"), std::string::npos) << gen.Out;
 }
 
 TEST(AccessFile, ListsAndSaysThatTheDriverHasNoKeyLookup) {

@@ -337,23 +337,26 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
       "###",       "##",        "#",         "FIELD#", "DUMMY#", "INDEX#",    "Q#",
       "C#",        "DU",        "MY#",       "IN",     "DEX#",   "WHERE",     "where",
       "WhE",       "RE",        " ",         "x",      "名",     "\x01",      "\x04",
-      "###DU",     "###Q",      "###IN",     "###FIE", "LD#",    "MMY#",      "######"};
+      "###DU",     "###Q",      "###IN",     "###FIE", "LD#",    "MMY#",      "######",
+      "###PARAM#", "PARAM#",    "PA",        "RAM#"};
   // Pieces that join into placeholders around a value put in.
-  const std::vector<std::string> joining = {"###",  "#",         "DU",    "MY#",   "Q",        "IN",
-                                            "DEX#", "###FIELD#", "###Q#", "###C#", "###DUMMY#"};
+  const std::vector<std::string> joining = {"###",       "#",         "DU",        "MY#",   "Q",
+                                            "IN",        "DEX#",      "###FIELD#", "###Q#", "###C#",
+                                            "###DUMMY#", "###PARAM#", "RAM#"};
   // Runs of "#", each before a placeholder or the end of one, so that
   // placeholders stand back to back and runs meet across empty values.
   const std::vector<std::string> hashes = {"", "#", "##", "###"};
-  const std::vector<std::string> afterRun = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
-                                             "###C#",     "Q#",        "C#",        "DUMMY#",
-                                             "FIELD#",    "Q",         "#"};
+  const std::vector<std::string> afterRun = {
+      "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#", "###C#",     "Q#",    "C#",
+      "DUMMY#",    "FIELD#",    "Q",         "#",     "###PARAM#", "PARAM#"};
   const std::vector<std::string> prefixes = {"", "##F", "##W", "##F##W", "##f", "#"};
   const std::vector<std::string> values = {"", "'", "#", "###", "0", "AND", ",", "Q#", "###Q#"};
   // Values without "#", with which lines of placeholders found once are used.
   const std::vector<std::string> plainValues = {"", "'", "0", "AND", ","};
   const std::vector<std::string> names = {
-      "*NAME",  " AGE", "*",      "",   " ###DUMMY#", "*M",  " DU", "*#", " WHERE",
-      "*FIELD", " ###", "x###Q#", " M", "*LD",        " MY", " Q",  "*Q", " "};
+      "*NAME",  " AGE",   "*",      "",       " ###DUMMY#", "*M",   " DU",        "*#",
+      " WHERE", "*FIELD", " ###",   "x###Q#", " M",         "*LD",  " MY",        " Q",
+      "*Q",     " ",      " order", "*a b",   " A-b",       " a_b", " ###PARAM#", " class"};
   const std::mt19937::result_type seed = 20240601;
   std::mt19937 random(seed);
   auto pick = [&](const std::vector<std::string>& From) {
@@ -374,6 +377,9 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
     f.FieldSep = (kind == 2 ? pick(plainValues) : pick(values)) + " ";
     f.WhereSep = (kind == 2 ? pick(plainValues) : pick(values)) + " ";
     f.AutoQuo = random() % 2 == 0;
+    f.NameQuote = static_cast<TNameQuote>(random() % 3);
+    f.NameEscape = static_cast<TNameEscape>(random() % 3);
+    f.Language = static_cast<TCodeLanguage>(random() % 5);
     f.LineCount = 1 + static_cast<int32_t>(random() % 3);
     for (int32_t k = 0; k < f.LineCount; ++k) {
       std::string line = pick(prefixes);

@@ -33,8 +33,29 @@ inline void RemoveFirstWhere(std::string& Text) {
   }
 }
 
+// The parameter names of the distinct field names of both lists, by name.
+inline std::string ParamOf(const TFormatRec& F, const std::vector<std::string>& Output,
+                           const std::vector<std::string>& Where, const std::string& Name) {
+  std::vector<std::string> distinct;
+  for (const auto* list : {&Output, &Where}) {
+    for (const std::string& e : *list) {
+      const std::string name = e.empty() ? "" : e.substr(1);
+      bool seen = false;
+      for (const std::string& d : distinct) seen = seen || d == name;
+      if (!seen) distinct.push_back(name);
+    }
+  }
+  const std::vector<std::string> params = ParameterNames(distinct, F.Language);
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    if (distinct[i] == Name) return params[i];
+  }
+  return "";
+}
+
 inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::string L, bool Where,
-                          const std::vector<std::string>& Entries) {
+                          const std::vector<std::string>& Entries,
+                          const std::vector<std::string>& Output,
+                          const std::vector<std::string>& WhereFields, const TNameRules& Names) {
   const bool hasField = Stored.find("###FIELD#") != std::string::npos;
   const bool hasDummy = Stored.find("###DUMMY#") != std::string::npos;
   const std::string& sep = Where ? F.WhereSep : F.FieldSep;
@@ -42,7 +63,8 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
   const std::size_t n = Entries.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& e = Entries[i];
-    std::string name = e.empty() ? "" : e.substr(1);
+    const std::string raw = e.empty() ? "" : e.substr(1);
+    std::string name = WrittenName(F, Names, raw);
     std::string quote = !e.empty() && e[0] == '*' ? F.TextQ : "";
     std::string dummy = quote + F.Dummy + quote;
     const bool separated = Where ? i > 0 : i + 1 < n;
@@ -60,6 +82,7 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###INDEX#", std::to_string(i + 1));
     ReplaceAll(copy, "###Q#", quote);
     ReplaceAll(copy, "###C#", separated ? sep : "");
+    ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, raw));
     out += copy;
     if (i + 1 < n) out += "\r\n";
   }
@@ -68,20 +91,21 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
 
 inline std::string MakeSource(const TFormatRec& F, const std::vector<std::string>& Output,
                               const std::vector<std::string>& Where, const std::string& Database,
-                              const std::string& Table) {
+                              const std::string& Table,
+                              const TNameRules& Names = StandardNameRules()) {
   std::string text;
   for (int32_t k = 0; k < F.LineCount; ++k) {
     std::string line = F.Lines[k];
     std::string L = line;
     if (L.rfind("##F", 0) == 0) {
       L.erase(0, 3);
-      line = Expand(F, F.Lines[k], L, false, Output);
+      line = Expand(F, F.Lines[k], L, false, Output, Output, Where, Names);
     }
     if (L.rfind("##W", 0) == 0) {
       L.erase(0, 3);
-      line = Expand(F, F.Lines[k], L, true, Where);
+      line = Expand(F, F.Lines[k], L, true, Where, Output, Where, Names);
     }
-    ReplaceAll(line, "###TABLE#", Table);
+    ReplaceAll(line, "###TABLE#", WrittenName(F, Names, Table));
     ReplaceAll(line, "###DATABASE#", Database);
     text += line + "\r\n";
   }

@@ -41,6 +41,9 @@ inline void ClearCatalogue() {
     r.WhereSep.clear();
     for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
     r.LineCount = 0;
+    r.NameQuote = TNameQuote::Off;
+    r.NameEscape = TNameEscape::Off;
+    r.Language = TCodeLanguage::None;
   }
   FormatCount = 0;
 }

@@ -1,0 +1,30 @@
+// Field names as parameter and variable names: what a template writes after
+// ":" or "@", as a bound parameter's name or as a variable of a code snippet.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The programming language of a template's code, whose keywords a variable
+// name must not be.
+enum class TCodeLanguage { None = 0, Cpp, Java, Python, CSharp };
+
+// The language a "#LANGUAGE" value names: "CPP", "JAVA", "PYTHON" or "CSHARP"
+// (blanks at the ends aside); None for any other.
+TCodeLanguage CodeLanguageOf(std::string_view Value);
+
+// Whether Name is a keyword of Language (always false for None).
+bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name);
+
+// The parameter names of Names (the field names of one expansion, each
+// distinct name once), in the same order. A name keeps its letters and digits
+// (a character outside ASCII counts as one when it is a Unicode letter, mark
+// or digit) and every other character becomes "_"; a leading digit, or an
+// empty name, gets a "_" in front; a keyword of Language gets a "_" after it.
+// Two names never get one result, also not when they differ only in ASCII
+// letter case (parameters of some engines ignore it): a name that is a
+// parameter name as it stands keeps it, and the others, in order, get "_2",
+// "_3" and so on after theirs while it is taken.
+std::vector<std::string> ParameterNames(const std::vector<std::string>& Names,
+                                        TCodeLanguage Language);
