@@ -255,6 +255,38 @@ TEST_F(PostgresTest, TheServerKindLooksUpKeysThroughSpPkeys) {
   EXPECT_NE(gen.Out.find("\"PartCode\" = '0'"), std::string::npos) << gen.Out;
 }
 
+TEST_F(PostgresTest, AConnectionStringWithoutAKindTakesTheDriversKeys) {
+  // No kind to choose sp_pkeys: the driver's primary-key call marks the keys.
+  const Result fields =
+      RunGen(Common({"--connect", db_test::PgDirectString(), "fields", "order_lines"}));
+  ASSERT_EQ(fields.Status, 0) << fields.Err;
+  EXPECT_EQ(fields.Out.substr(0, fields.Out.find("  item")),
+            "* order_no\t 整数(int)\t \n* line_no\t 整数(int)\t \n");
+
+  // A table without a key gets statements without WHERE: said on standard
+  // error, naming the table, and the run goes on.
+  const Result gen =
+      RunGen(Common({"--connect", db_test::PgDirectString(), "--format", "04_delete.txt",
+                     "--where-keys", "generate", "order_lines", "notes"}));
+  ASSERT_EQ(gen.Status, 0) << gen.Err;
+  EXPECT_NE(gen.Out.find("DELETE FROM notes\r\n\r\n"), std::string::npos) << gen.Out;
+  EXPECT_NE(gen.Err.find("テーブル notes には主キーがありません"), std::string::npos) << gen.Err;
+  EXPECT_EQ(gen.Err.find("order_lines"), std::string::npos) << gen.Err;
+}
+
+TEST_F(SampleTest, AFailingSpPkeysNamesTheWayToTheDriversKeys) {
+  const std::string connect = "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" +
+                              (Folder / "sample/shop.db") + "\"";
+  const Result kind0 = RunGen({"--kind", "0", "--connect", connect, "fields", "products"});
+  EXPECT_EQ(kind0.Status, 2) << kind0.Err;
+  EXPECT_NE(kind0.Err.find("sp_pkeys"), std::string::npos) << kind0.Err;
+  EXPECT_NE(kind0.Err.find("--kind を付けずに --connect で接続すると"), std::string::npos)
+      << kind0.Err;
+  const Result driver = RunGen({"--connect", connect, "fields", "orders"});
+  ASSERT_EQ(driver.Status, 0) << driver.Err;
+  EXPECT_EQ(driver.Out.substr(0, 2), "* ") << driver.Out;
+}
+
 TEST(AccessFile, ListsAndSaysThatTheDriverHasNoKeyLookup) {
   const std::string file = Env("SORVANE_ACCESS_MDB");
   if (file.empty()) GTEST_SKIP() << "no Access test file";
