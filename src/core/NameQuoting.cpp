@@ -447,14 +447,6 @@ constexpr std::string_view kReservedWords[] = {
     "ZONE",
 };
 
-bool IsAsciiLetter(char C) {
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
-bool IsAsciiDigit(char C) {
-  return C >= '0' && C <= '9';
-}
-
 // A letter, mark or digit of Unicode, outside ASCII.
 bool IsNonAsciiWordCharacter(UChar32 C) {
   if (C < 0) return false;
@@ -463,15 +455,32 @@ bool IsNonAsciiWordCharacter(UChar32 C) {
          type == U_COMBINING_SPACING_MARK || type == U_MODIFIER_LETTER;
 }
 
-bool IsPlainIdentifier(std::string_view Name) {
-  if (Name.empty()) return false;
+// What each byte can be in a name, as bits, for one pass over the name.
+enum : uint8_t { kUpper = 1, kLower = 2, kDigit = 4, kUnderscore = 8, kHigh = 16, kOther = 32 };
+
+struct ByteClasses {
+  uint8_t Of[256];
+  constexpr ByteClasses() : Of() {
+    for (int c = 0; c < 256; ++c) {
+      Of[c] = c >= 0x80              ? kHigh
+              : c >= 'A' && c <= 'Z' ? kUpper
+              : c >= 'a' && c <= 'z' ? kLower
+              : c >= '0' && c <= '9' ? kDigit
+              : c == '_'             ? kUnderscore
+                                     : kOther;
+    }
+  }
+};
+constexpr ByteClasses kClasses;
+
+// The characters outside ASCII of a name that holds some: letters, marks and
+// digits of Unicode are plain, and a name does not begin with a digit or mark.
+bool NonAsciiPartsArePlain(std::string_view Name) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
   const int32_t length = static_cast<int32_t>(Name.size());
   for (int32_t at = 0; at < length;) {
     const bool first = at == 0;
-    const char c = Name[static_cast<std::size_t>(at)];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      if (!(IsAsciiLetter(c) || c == '_' || (!first && IsAsciiDigit(c)))) return false;
+    if (bytes[at] < 0x80) {
       ++at;
       continue;
     }
@@ -483,17 +492,26 @@ bool IsPlainIdentifier(std::string_view Name) {
   return true;
 }
 
-bool FoldsToAnotherName(std::string_view Name, TIdentifierCase Case) {
-  for (char c : Name) {
-    if (Case == TIdentifierCase::Lower && c >= 'A' && c <= 'Z') return true;
-    if (Case == TIdentifierCase::Upper && c >= 'a' && c <= 'z') return true;
-  }
-  return false;
+// The bit of a keyword's or name's first letter; 0 for anything else.
+uint32_t LetterBit(char C) {
+  const char upper = platform::AsciiUpper(C);
+  return upper >= 'A' && upper <= 'Z' ? 1u << (upper - 'A') : 0;
+}
+
+std::array<uint32_t, 65> FirstLettersOf(const std::vector<std::string>& Words) {
+  std::array<uint32_t, 65> letters{};
+  auto add = [&](std::string_view Word) {
+    if (!Word.empty() && Word.size() < letters.size()) letters[Word.size()] |= LetterBit(Word[0]);
+  };
+  for (std::string_view word : kReservedWords) add(word);
+  for (const std::string& word : Words) add(word);
+  return letters;
 }
 
 }  // namespace
 
-TNameRules::TNameRules() : FQuote("\""), FCase(TIdentifierCase::Unknown) {}
+TNameRules::TNameRules()
+    : FQuote("\""), FCase(TIdentifierCase::Unknown), FFirstLetters(FirstLettersOf({})) {}
 
 TNameRules::TNameRules(std::string Quote, TIdentifierCase Case,
                        std::vector<std::string> DriverKeywords)
@@ -502,17 +520,35 @@ TNameRules::TNameRules(std::string Quote, TIdentifierCase Case,
       FKeywords(std::move(DriverKeywords)) {
   for (std::string& word : FKeywords) word = platform::AsciiUppercase(std::move(word));
   std::sort(FKeywords.begin(), FKeywords.end());
+  FFirstLetters = FirstLettersOf(FKeywords);
 }
 
 bool TNameRules::IsKeyword(std::string_view Name) const {
-  const std::string upper = platform::AsciiUppercase(std::string(Name));
-  return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords),
-                            std::string_view(upper)) ||
-         std::binary_search(FKeywords.begin(), FKeywords.end(), upper);
+  // Only a name whose length and first letter some keyword has is compared,
+  // upper-cased in a buffer of its own.
+  char buffer[64];
+  if (Name.empty() || Name.size() >= FFirstLetters.size() ||
+      (FFirstLetters[Name.size()] & LetterBit(Name[0])) == 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < Name.size(); ++i) buffer[i] = platform::AsciiUpper(Name[i]);
+  const std::string_view upper(buffer, Name.size());
+  return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), upper) ||
+         std::binary_search(FKeywords.begin(), FKeywords.end(), upper,
+                            [](std::string_view A, std::string_view B) { return A < B; });
 }
 
 bool TNameRules::NeedsQuotes(std::string_view Name) const {
-  return !IsPlainIdentifier(Name) || FoldsToAnotherName(Name, FCase) || IsKeyword(Name);
+  if (Name.empty()) return true;
+  unsigned seen = 0;
+  for (char c : Name) seen |= kClasses.Of[static_cast<unsigned char>(c)];
+  const unsigned first = kClasses.Of[static_cast<unsigned char>(Name.front())];
+  if ((seen & kOther) != 0 || (first & kDigit) != 0) return true;
+  if ((seen & kHigh) != 0 && !NonAsciiPartsArePlain(Name)) return true;
+  // The engine would fold the name to another one.
+  if (FCase == TIdentifierCase::Lower && (seen & kUpper) != 0) return true;
+  if (FCase == TIdentifierCase::Upper && (seen & kLower) != 0) return true;
+  return IsKeyword(Name);
 }
 
 std::string TNameRules::Quoted(std::string_view Name) const {

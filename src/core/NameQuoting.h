@@ -4,6 +4,8 @@
 // SQL standard when there is no connection.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,9 @@ private:
   std::string FQuote;
   TIdentifierCase FCase;
   std::vector<std::string> FKeywords;  // the driver's, upper-cased and sorted
+  // Bit c of entry n: some keyword of n characters begins with letter c, so
+  // that most names are told apart from every keyword at once.
+  std::array<uint32_t, 65> FFirstLetters{};
 };
 
 // The rules of TNameRules(), made once.

@@ -4,7 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <set>
+#include <utility>
 
 #include "StringRules.h"
 
@@ -76,8 +76,14 @@ bool IsWordCharacter(UChar32 C) {
          type == U_COMBINING_SPACING_MARK || type == U_MODIFIER_LETTER;
 }
 
-std::string Sanitized(const std::string& Name, TCodeLanguage Language) {
+bool IsAsciiWordCharacter(char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+// Name as a parameter name, before names are told apart.
+std::string Sanitized(std::string_view Name, TCodeLanguage Language) {
   std::string out;
+  out.reserve(Name.size() + 1);
   const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
   const int32_t length = static_cast<int32_t>(Name.size());
   bool first = true;
@@ -87,7 +93,7 @@ std::string Sanitized(const std::string& Name, TCodeLanguage Language) {
     U8_NEXT(bytes, at, length, code);
     if (IsWordCharacter(code)) {
       if (first && (u_isdigit(code) || u_charType(code) == U_NON_SPACING_MARK)) out += '_';
-      out.append(Name, static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
+      out.append(Name.data() + start, static_cast<std::size_t>(at - start));
     } else {
       out += '_';
     }
@@ -97,6 +103,63 @@ std::string Sanitized(const std::string& Name, TCodeLanguage Language) {
   if (IsLanguageKeyword(Language, out)) out += '_';
   return out;
 }
+
+// Whether Name is a parameter name as it stands: the common case of ASCII
+// letters, digits and "_" is decided without building anything.
+bool KeepsItsName(std::string_view Name, TCodeLanguage Language) {
+  if (Name.empty() || (Name.front() >= '0' && Name.front() <= '9')) return false;
+  bool ascii = true;
+  for (char c : Name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+    } else if (!IsAsciiWordCharacter(c)) {
+      return false;
+    }
+  }
+  if (!ascii) return Sanitized(Name, Language) == Name;
+  return !IsLanguageKeyword(Language, Name);
+}
+
+std::size_t FoldedHash(std::string_view Text) {
+  std::size_t hash = 1469598103934665603ull;
+  for (char c : Text) {
+    hash = (hash ^ static_cast<unsigned char>(platform::AsciiUpper(c))) * 1099511628211ull;
+  }
+  return hash;
+}
+
+// The parameter names given so far, found with ASCII letter case ignored: an
+// open-addressing table of views, sized once, so that naming a wide table
+// allocates nothing per name.
+class TakenNames {
+public:
+  explicit TakenNames(std::size_t Count) {
+    std::size_t size = 16;
+    while (size < Count * 2 + 2) size *= 2;
+    FSlots.assign(size, std::string_view());
+    FUsed.assign(size, false);
+  }
+  // The name already taken that is Name but for case, if any.
+  const std::string_view* Find(std::string_view Name) const {
+    for (std::size_t i = Slot(Name);; i = (i + 1) & (FSlots.size() - 1)) {
+      if (!FUsed[i]) return nullptr;
+      if (platform::SameAsciiText(FSlots[i], Name)) return &FSlots[i];
+    }
+  }
+  // Takes Name, which must be free; it must outlive the table.
+  void Take(std::string_view Name) {
+    std::size_t i = Slot(Name);
+    while (FUsed[i]) i = (i + 1) & (FSlots.size() - 1);
+    FSlots[i] = Name;
+    FUsed[i] = true;
+  }
+
+private:
+  std::size_t Slot(std::string_view Name) const { return FoldedHash(Name) & (FSlots.size() - 1); }
+
+  std::vector<std::string_view> FSlots;
+  std::vector<bool> FUsed;
+};
 
 }  // namespace
 
@@ -125,27 +188,52 @@ bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name) {
   return false;
 }
 
-std::vector<std::string> ParameterNames(const std::vector<std::string>& Names,
-                                        TCodeLanguage Language) {
-  std::vector<std::string> result(Names.size());
-  std::set<std::string> taken;  // upper-cased
+void ParameterNames(const std::vector<std::string_view>& Names, TCodeLanguage Language,
+                    std::vector<std::string_view>& Result, std::vector<std::string>& Storage) {
+  Result.assign(Names.size(), std::string_view());
+  Storage.clear();
+  bool reserved = false;
+  TakenNames taken(Names.size());
   std::vector<bool> settled(Names.size(), false);
   for (std::size_t i = 0; i < Names.size(); ++i) {
-    std::string name = Sanitized(Names[i], Language);
-    if (name != Names[i]) continue;
-    if (taken.insert(platform::AsciiUppercase(name)).second) {
-      result[i] = std::move(name);
-      settled[i] = true;
+    if (!KeepsItsName(Names[i], Language)) continue;
+    const std::string_view* have = taken.Find(Names[i]);
+    if (have == nullptr) {
+      taken.Take(Names[i]);
+    } else if (*have != Names[i]) {
+      continue;  // the same but for case: told apart below
     }
+    Result[i] = Names[i];  // a name that stands twice keeps its one result
+    settled[i] = true;
   }
+  std::vector<std::pair<std::string_view, std::string_view>> given;  // name, result
   for (std::size_t i = 0; i < Names.size(); ++i) {
     if (settled[i]) continue;
+    const auto same = std::find_if(given.begin(), given.end(),
+                                   [&](const auto& Pair) { return Pair.first == Names[i]; });
+    if (same != given.end()) {
+      Result[i] = same->second;
+      continue;
+    }
     const std::string base = Sanitized(Names[i], Language);
     std::string name = base;
-    for (int n = 2; !taken.insert(platform::AsciiUppercase(name)).second; ++n) {
-      name = base + "_" + std::to_string(n);
+    for (int n = 2; taken.Find(name) != nullptr; ++n) name = base + "_" + std::to_string(n);
+    if (!reserved) {
+      Storage.reserve(Names.size());  // the views stay where they are
+      reserved = true;
     }
-    result[i] = std::move(name);
+    Storage.push_back(std::move(name));
+    Result[i] = Storage.back();
+    taken.Take(Result[i]);
+    given.emplace_back(Names[i], Result[i]);
   }
-  return result;
+}
+
+std::vector<std::string> ParameterNames(const std::vector<std::string>& Names,
+                                        TCodeLanguage Language) {
+  const std::vector<std::string_view> views(Names.begin(), Names.end());
+  std::vector<std::string_view> result;
+  std::vector<std::string> storage;
+  ParameterNames(views, Language, result, storage);
+  return std::vector<std::string>(result.begin(), result.end());
 }

@@ -17,8 +17,9 @@ TCodeLanguage CodeLanguageOf(std::string_view Value);
 // Whether Name is a keyword of Language (always false for None).
 bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name);
 
-// The parameter names of Names (the field names of one expansion, each
-// distinct name once), in the same order. A name keeps its letters and digits
+// The parameter names of Names (the field names of one expansion), in the
+// same order; a name that stands more than once (a field that is an output
+// and a where field) gets one result. A name keeps its letters and digits
 // (a character outside ASCII counts as one when it is a Unicode letter, mark
 // or digit) and every other character becomes "_"; a leading digit, or an
 // empty name, gets a "_" in front; a keyword of Language gets a "_" after it.
@@ -28,3 +29,8 @@ bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name);
 // "_3" and so on after theirs while it is taken.
 std::vector<std::string> ParameterNames(const std::vector<std::string>& Names,
                                         TCodeLanguage Language);
+
+// The same, as views: a name that keeps its own points into Names, the others
+// into Storage (emptied first), valid while Storage is not changed.
+void ParameterNames(const std::vector<std::string_view>& Names, TCodeLanguage Language,
+                    std::vector<std::string_view>& Result, std::vector<std::string>& Storage);

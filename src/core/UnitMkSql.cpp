@@ -6,7 +6,6 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
-#include <unordered_map>
 
 #include "NameCollation.h"
 #include "StringRules.h"
@@ -219,19 +218,15 @@ public:
 
 private:
   void Make() {
-    std::vector<std::string> distinct;
-    std::unordered_map<std::string_view, std::size_t> position;
-    for (const auto* list : {&FOutput, &FWhere}) {
-      for (const std::string& entry : *list) {
-        if (position.emplace(NameOf(entry), distinct.size()).second) {
-          distinct.emplace_back(NameOf(entry));
-        }
-      }
-    }
-    const std::vector<std::string> params = ParameterNames(distinct, FFormat.Language);
-    for (const std::string& entry : FOutput)
-      FOutputParams.push_back(params[position[NameOf(entry)]]);
-    for (const std::string& entry : FWhere) FWhereParams.push_back(params[position[NameOf(entry)]]);
+    std::vector<std::string_view> names;
+    names.reserve(FOutput.size() + FWhere.size());
+    for (const std::string& entry : FOutput) names.push_back(NameOf(entry));
+    for (const std::string& entry : FWhere) names.push_back(NameOf(entry));
+    std::vector<std::string_view> params;
+    ParameterNames(names, FFormat.Language, params, FStorage);
+    FOutputParams.assign(params.begin(),
+                         params.begin() + static_cast<std::ptrdiff_t>(FOutput.size()));
+    FWhereParams.assign(params.begin() + static_cast<std::ptrdiff_t>(FOutput.size()), params.end());
     FMade = true;
   }
 
@@ -239,8 +234,9 @@ private:
   const std::vector<std::string>& FOutput;
   const std::vector<std::string>& FWhere;
   bool FMade = false;
-  std::vector<std::string> FOutputParams;
-  std::vector<std::string> FWhereParams;
+  std::vector<std::string> FStorage;  // the names that are not the field's own
+  std::vector<std::string_view> FOutputParams;
+  std::vector<std::string_view> FWhereParams;
 };
 
 // Where the automatic separator goes, decided once per body line.
@@ -489,7 +485,7 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
 // The repetitions of one field or where line (without its prefix) over
 // Entries, joined by CR LF, into Out.
 void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
-            const std::vector<std::string>& Entries, const std::vector<std::string>& Written,
+            const std::vector<std::string>& Entries, const std::vector<std::string_view>& Written,
             ParamSource& Params, std::string& Out, Scratch& S) {
   Out.clear();
   const std::size_t n = Entries.size();
@@ -501,7 +497,7 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& entry = Entries[i];
     Repetition r;
-    r.Name = Written.empty() ? NameOf(entry) : std::string_view(Written[i]);
+    r.Name = Written.empty() ? NameOf(entry) : Written[i];
     r.Params = &Params;
     r.Entry = i;
     r.InWhere = ThePass == Pass::Where;
@@ -622,6 +618,21 @@ void LoadFormatTable(const std::string& FolderPath,
   }
 }
 
+namespace {
+
+// Whether WrittenName would give Name itself.
+bool WrittenAsItStands(const TFormatRec& F, const TNameRules& Names, std::string_view Name) {
+  if (F.NameQuote == TNameQuote::Always) return false;
+  if (F.NameQuote == TNameQuote::On && Names.NeedsQuotes(Name)) return false;
+  if (F.NameEscape == TNameEscape::Backslash &&
+      Name.find_first_of("\\\"") != std::string_view::npos) {
+    return false;
+  }
+  return !(F.NameEscape == TNameEscape::Double && Name.find('"') != std::string_view::npos);
+}
+
+}  // namespace
+
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name) {
   const bool quote = F.NameQuote == TNameQuote::Always ||
                      (F.NameQuote == TNameQuote::On && Names.NeedsQuotes(Name));
@@ -646,13 +657,23 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 
 namespace {
 
-// The written names of Entries, for a format that quotes or escapes names.
-std::vector<std::string> WrittenNames(const TFormatRec& F, const TNameRules& Names,
-                                      const std::vector<std::string>& Entries) {
-  std::vector<std::string> written;
+// The written names of Entries, for a format that quotes or escapes names: a
+// name written as it stands points into its entry, the others into Storage.
+std::vector<std::string_view> WrittenNames(const TFormatRec& F, const TNameRules& Names,
+                                           const std::vector<std::string>& Entries,
+                                           std::vector<std::string>& Storage) {
+  std::vector<std::string_view> written;
   written.reserve(Entries.size());
   for (const std::string& entry : Entries) {
-    written.push_back(WrittenName(F, Names, std::string(NameOf(entry))));
+    const std::string_view name = NameOf(entry);
+    if (WrittenAsItStands(F, Names, name)) {
+      written.push_back(name);
+    } else {
+      // Reserved for every entry at the first, so that the views stay valid.
+      if (Storage.capacity() == 0) Storage.reserve(Entries.size());
+      Storage.push_back(WrittenName(F, Names, std::string(name)));
+      written.push_back(Storage.back());
+    }
   }
   return written;
 }
@@ -673,13 +694,14 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 
   // A format without the name settings and "###PARAM#" shows the names as
   // they stand.
-  std::vector<std::string> outputNames;
-  std::vector<std::string> whereNames;
+  std::vector<std::string> outputStorage;
+  std::vector<std::string> whereStorage;
+  std::vector<std::string_view> outputNames;
+  std::vector<std::string_view> whereNames;
   const bool writesNames = F.NameQuote != TNameQuote::Off || F.NameEscape != TNameEscape::Off;
-  if (writesNames) {
-    outputNames = WrittenNames(F, Names, OutputFields);
-    whereNames = WrittenNames(F, Names, WhereFields);
-  }
+  // Each list's names are written when a line first repeats over it.
+  bool outputWritten = !writesNames;
+  bool whereWritten = !writesNames;
   ParamSource params(F, OutputFields, WhereFields);
   const std::string table = writesNames ? WrittenName(F, Names, TableName) : TableName;
 
@@ -695,9 +717,17 @@ void MakeSource(const std::vector<std::string>& OutputFields,
       // A where expansion replaces a field expansion of the same line, so
       // only the where expansion is built.
       rest.remove_prefix(3);
+      if (!whereWritten) {
+        whereNames = WrittenNames(F, Names, WhereFields, whereStorage);
+        whereWritten = true;
+      }
       Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, whereNames,
              params, W.Lines[k].Own(), scratch);
     } else if (fieldLine) {
+      if (!outputWritten) {
+        outputNames = WrittenNames(F, Names, OutputFields, outputStorage);
+        outputWritten = true;
+      }
       Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, outputNames,
              params, W.Lines[k].Own(), scratch);
     } else {

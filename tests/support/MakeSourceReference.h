@@ -34,22 +34,15 @@ inline void RemoveFirstWhere(std::string& Text) {
 }
 
 // The parameter names of the distinct field names of both lists, by name.
+// The parameter name of the field name at Position of both lists, output
+// fields first.
 inline std::string ParamOf(const TFormatRec& F, const std::vector<std::string>& Output,
-                           const std::vector<std::string>& Where, const std::string& Name) {
-  std::vector<std::string> distinct;
+                           const std::vector<std::string>& Where, std::size_t Position) {
+  std::vector<std::string> names;
   for (const auto* list : {&Output, &Where}) {
-    for (const std::string& e : *list) {
-      const std::string name = e.empty() ? "" : e.substr(1);
-      bool seen = false;
-      for (const std::string& d : distinct) seen = seen || d == name;
-      if (!seen) distinct.push_back(name);
-    }
+    for (const std::string& e : *list) names.push_back(e.empty() ? "" : e.substr(1));
   }
-  const std::vector<std::string> params = ParameterNames(distinct, F.Language);
-  for (std::size_t i = 0; i < distinct.size(); ++i) {
-    if (distinct[i] == Name) return params[i];
-  }
-  return "";
+  return ParameterNames(names, F.Language)[Position];
 }
 
 inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::string L, bool Where,
@@ -82,7 +75,7 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###INDEX#", std::to_string(i + 1));
     ReplaceAll(copy, "###Q#", quote);
     ReplaceAll(copy, "###C#", separated ? sep : "");
-    ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, raw));
+    ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, Where ? Output.size() + i : i));
     out += copy;
     if (i + 1 < n) out += "\r\n";
   }

@@ -1,0 +1,450 @@
+// The code snippets of the shipped formats 11 to 14 (C++ with Qt, Java JDBC,
+// Python DB-API, C# ADO.NET), made by sorvane-gen for tables with awkward
+// names: each is compiled by its language's own compiler or parser, the SQL in
+// its string literals is read back and compared, and on SQLite it is run
+// against the table it was made from.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DbTestSupport.h"
+
+namespace {
+
+using db_test::Env;
+using db_test::TempFolder;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+enum Lang { Cpp, Java, Python, CSharp, LangCount };
+
+// What the test knows of each snippet: its format, where its SQL literals
+// start and end, and the file its wrapped code is compiled from.
+struct Language {
+  const char* Name;
+  const char* Format;
+  const char* SqlFrom;
+  const char* SqlTo;
+  const char* Source;
+};
+const std::array<Language, LangCount> kLanguages = {{
+    {"C++", "11_cpp_qt.txt", "query.prepare(", ");", "snippet.cpp"},
+    {"Java", "12_java_jdbc.txt", "String sql =", ";", "Snippet.java"},
+    {"Python", "13_python_dbapi.txt", "sql = (", ")", "snippet.py"},
+    {"C#", "14_csharp_ado.txt", "new SqlCommand(", ", connection", "Snippet.cs"},
+}};
+
+const std::string kDashes = std::string(58, '-') + "\r\n";
+
+struct Field {
+  std::string Name;                          // as the table has it
+  std::string Sql;                           // as the SQL must write it
+  std::array<std::string, LangCount> Param;  // its variable in each language
+};
+
+std::array<std::string, LangCount> Same(const std::string& Param) {
+  return {Param, Param, Param, Param};
+}
+
+struct Case {
+  std::string Table;
+  std::string TableSql;
+  std::vector<Field> Fields;
+  std::vector<std::string> Where;  // the where fields, in table order
+  bool WhereKeys;                  // ask for them with --where-keys, not --where
+};
+
+std::string Quoted(const std::string& Text) {
+  std::string out = "'";
+  for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct Result {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs Command in /bin/sh with no input; Out gets its standard output and
+// error together.
+Result Shell(const std::string& Command) {
+  TempFolder io;
+  const std::string script = "(" + Command + ") </dev/null >" + Quoted(io / "out") + " 2>&1";
+  const int status = std::system(("/bin/sh -c " + Quoted(script)).c_str());
+  Result r;
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadBytes(io / "out");
+  return r;
+}
+
+Result RunGen(const std::vector<std::string>& Args) {
+  TempFolder io;
+  std::string command = "exec " + Quoted(SORVANE_GEN);
+  for (const std::string& arg : Args) command += " " + Quoted(arg);
+  command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
+  const int status = std::system(("/bin/sh -c " + Quoted(command)).c_str());
+  Result r;
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadBytes(io / "out");
+  r.Err = ReadBytes(io / "err");
+  return r;
+}
+
+std::string Join(const std::vector<std::string>& Parts, const std::string& Separator) {
+  std::string out;
+  for (std::size_t i = 0; i < Parts.size(); ++i) out += (i ? Separator : "") + Parts[i];
+  return out;
+}
+
+const Field& FieldNamed(const Case& C, const std::string& Name) {
+  for (const Field& f : C.Fields) {
+    if (f.Name == Name) return f;
+  }
+  throw std::runtime_error("no field " + Name + " in the case");
+}
+
+// The SQL that snippet L must hold, blanks as single spaces.
+std::string ExpectedSql(Lang L, const Case& C) {
+  std::vector<std::string> names, params, sets, wheres;
+  for (const Field& f : C.Fields) {
+    names.push_back(f.Sql);
+    params.push_back(f.Param[L]);
+    sets.push_back(f.Sql + " = @" + f.Param[L]);
+  }
+  for (const std::string& w : C.Where) {
+    const Field& f = FieldNamed(C, w);
+    wheres.push_back(f.Sql + (L == Python ? " = %(" + f.Param[L] + ")s" : " = @W_" + f.Param[L]));
+  }
+  const std::string into = "INSERT INTO " + C.TableSql + " (" + Join(names, ", ") + ") VALUES (";
+  switch (L) {
+    case Cpp:
+      return into + ":" + Join(params, ", :") + ")";
+    case Java:
+      return into + Join(std::vector<std::string>(names.size(), "?"), ", ") + ")";
+    case Python:
+      return "SELECT " + Join(names, ", ") + " FROM " + C.TableSql + " WHERE " +
+             Join(wheres, " AND ");
+    default:
+      return "UPDATE " + C.TableSql + " SET " + Join(sets, ", ") + " WHERE " +
+             Join(wheres, " AND ");
+  }
+}
+
+// The lines that bind the values in snippet L, without their indent, in order.
+std::vector<std::string> ExpectedBinds(Lang L, const Case& C) {
+  std::vector<std::string> lines;
+  int index = 0;
+  for (const Field& f : C.Fields) {
+    const std::string& p = f.Param[L];
+    ++index;
+    if (L == Cpp) lines.push_back("query.bindValue(\":" + p + "\", " + p + ");");
+    if (L == Java) lines.push_back("ps.setObject(" + std::to_string(index) + ", " + p + ");");
+    if (L == CSharp) lines.push_back("command.Parameters.AddWithValue(\"@" + p + "\", " + p + ");");
+  }
+  for (const std::string& w : C.Where) {
+    const std::string& p = FieldNamed(C, w).Param[L];
+    if (L == Python) lines.push_back("\"" + p + "\": " + p + ",");
+    if (L == CSharp) {
+      lines.push_back("command.Parameters.AddWithValue(\"@W_" + p + "\", " + p + ");");
+    }
+  }
+  return lines;
+}
+
+// The variables snippet L uses: every field's, or for the SELECT of Python
+// the where fields'.
+std::vector<std::string> Variables(Lang L, const Case& C) {
+  std::vector<std::string> out;
+  if (L == Python) {
+    for (const std::string& w : C.Where) out.push_back(FieldNamed(C, w).Param[L]);
+  } else {
+    for (const Field& f : C.Fields) out.push_back(f.Param[L]);
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t end = Text.find("\r\n", start);
+    if (end == std::string::npos) end = Text.size();
+    out.push_back(Text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string& Line) {
+  const std::size_t first = Line.find_first_not_of(' ');
+  return first == std::string::npos ? "" : Line.substr(first);
+}
+
+// The string literals of Code between the first From and the next To outside
+// a literal, decoded and joined, runs of blanks as one. A code string may
+// escape only "\" and the double quote.
+std::string SqlOfLiterals(const std::string& Code, const std::string& From, const std::string& To) {
+  std::size_t i = Code.find(From);
+  if (i == std::string::npos) {
+    ADD_FAILURE() << "no \"" << From << "\" in\n" << Code;
+    return "";
+  }
+  std::string text;
+  for (i += From.size(); i < Code.size() && Code.compare(i, To.size(), To) != 0; ++i) {
+    if (Code[i] != '"') continue;
+    for (++i; i < Code.size() && Code[i] != '"'; ++i) {
+      if (Code[i] == '\\') {
+        ++i;
+        if (i == Code.size() || (Code[i] != '\\' && Code[i] != '"')) {
+          ADD_FAILURE() << "unexpected escape in a string of\n" << Code;
+          return "";
+        }
+      }
+      text += Code[i];
+    }
+  }
+  return std::regex_replace(text, std::regex(" +"), " ");
+}
+
+// Snippet L as a file its compiler takes, with a variable for every name of Vars.
+std::string Wrapped(Lang L, const std::string& Snippet, const std::vector<std::string>& Vars) {
+  std::string params, body;
+  switch (L) {
+    case Cpp:
+      for (const std::string& v : Vars) params += ", const QVariant& " + v;
+      return "#include <QDebug>\n#include <QSqlDatabase>\n#include <QSqlError>\n"
+             "#include <QSqlQuery>\n#include <QVariant>\n\n"
+             "void Snippet(const QSqlDatabase& db" +
+             params + ") {\n" + Snippet + "}\n";
+    case Java:
+      for (const std::string& v : Vars) params += ", Object " + v;
+      return "import java.sql.Connection;\nimport java.sql.PreparedStatement;\n"
+             "import java.sql.SQLException;\n\nclass Snippet {\n"
+             "  static void run(Connection connection" +
+             params + ") throws SQLException {\n" + Snippet + "  }\n}\n";
+    case Python:
+      for (const std::string& v : Vars) params += ", " + v;
+      for (const std::string& line : Lines(Snippet)) body += "    " + line + "\r\n";
+      return "def snippet(cursor" + params + "):\r\n" + body;
+    default:
+      for (const std::string& v : Vars) params += ", object " + v;
+      return "using System.Data.SqlClient;\n\npublic static class Snippet\n{\n"
+             "    public static void Run(SqlConnection connection" +
+             params + ")\n    {\n" + Snippet + "    }\n}\n";
+  }
+}
+
+struct Tool {
+  const char* Command;  // a shell test that holds when the tool is there
+  const char* Package;  // the Debian package that brings it
+};
+
+// The tools each check needs; a missing one fails the test with its package.
+std::vector<Tool> ToolsOf(Lang L) {
+  switch (L) {
+    case Cpp:
+      return {{"command -v g++", "build-essential"},
+              {"command -v pkg-config", "pkg-config"},
+              {"pkg-config --exists Qt6Sql", "qt6-base-dev"}};
+    case Java:
+      return {{"command -v javac", "openjdk-17-jdk-headless"}};
+    case Python:
+      return {{"command -v python3", "python3"}};
+    default:
+      return {{"command -v mcs", "mono-mcs"},
+              {"ls /usr/lib/mono/4.5/System.Data.dll", "libmono-system-data4.0-cil"}};
+  }
+}
+
+std::string CompileCommand(Lang L, const std::string& Folder) {
+  const std::string source = Quoted(Folder + "/" + kLanguages[L].Source);
+  switch (L) {
+    case Cpp:
+      return "g++ -std=c++17 -fsyntax-only -fPIC -Wall -Wextra -Werror $(pkg-config --cflags "
+             "Qt6Sql) " +
+             source;
+    case Java:
+      return "javac -encoding UTF-8 -Xlint:all -Werror -d " + Quoted(Folder + "/classes") + " " +
+             source;
+    case Python:
+      return "python3 " + Quoted(Env("SORVANE_SOURCE_DIR") + "/tests/snippets/check_python.py") +
+             " " + source;
+    default:
+      return "mcs -target:library -r:System.Data.dll -warnaserror+ -codepage:utf8 -out:" +
+             Quoted(Folder + "/Snippet.dll") + " " + source;
+  }
+}
+
+// Compiles snippet L with a variable for each of Vars; a failure shows the
+// compiler's words and the file.
+void ExpectCompiles(Lang L, const std::string& Snippet, const std::vector<std::string>& Vars) {
+  for (const Tool& tool : ToolsOf(L)) {
+    if (Shell(tool.Command).Status != 0) {
+      ADD_FAILURE() << kLanguages[L].Name << ": \"" << tool.Command
+                    << "\" fails: install the Debian package " << tool.Package
+                    << " (script/install-deps does)";
+      return;
+    }
+  }
+  TempFolder folder;
+  const std::string code = Wrapped(L, Snippet, Vars);
+  WriteBytes(folder / kLanguages[L].Source, code);
+  const Result r = Shell(CompileCommand(L, folder.Path().string()));
+  EXPECT_EQ(r.Status, 0) << kLanguages[L].Name << " does not take the snippet:\n"
+                         << r.Out << "\n--- " << kLanguages[L].Source << "\n"
+                         << code;
+}
+
+// Runs SQL on the SQLite file Db; unbound parameters are NULL there. Python's
+// %(name)s is no SQLite parameter, so it becomes NULL first.
+void ExpectSqliteTakes(Lang L, const std::string& Db, std::string Sql) {
+  if (L == Python) Sql = std::regex_replace(Sql, std::regex("%\\([^)]*\\)s"), "NULL");
+  TempFolder folder;
+  WriteBytes(folder / "statement.sql", Sql + ";\n");
+  const Result r = Shell("sqlite3 -bail " + Quoted(Db) + " <" + Quoted(folder / "statement.sql"));
+  EXPECT_EQ(r.Status, 0) << kLanguages[L].Name << ": SQLite refuses\n" << Sql << "\n" << r.Out;
+}
+
+// Generates the four snippets for C with the connection options Args and
+// checks each; Db is the SQLite file to run the SQL on, or empty.
+void CheckSnippets(const Case& C, std::vector<std::string> Args, const std::string& Db) {
+  Args.insert(Args.end(), {"--formats-dir", Env("SORVANE_SOURCE_DIR") + "/format"});
+  for (const Language& language : kLanguages)
+    Args.insert(Args.end(), {"--format", language.Format});
+  if (C.WhereKeys) Args.push_back("--where-keys");
+  for (const std::string& w : C.Where) {
+    if (!C.WhereKeys) Args.insert(Args.end(), {"--where", w});
+  }
+  Args.insert(Args.end(), {"generate", C.Table});
+  const Result gen = RunGen(Args);
+  ASSERT_EQ(gen.Status, 0) << gen.Err;
+
+  // Four texts in list order, each closed by the dashes, every line end CR LF.
+  std::vector<std::string> snippets;
+  for (std::size_t start = 0, end; start < gen.Out.size(); start = end + kDashes.size()) {
+    end = gen.Out.find(kDashes, start);
+    ASSERT_NE(end, std::string::npos) << "a text without its dashes:\n" << gen.Out;
+    snippets.push_back(gen.Out.substr(start, end - start));
+  }
+  ASSERT_EQ(snippets.size(), std::size_t{LangCount}) << gen.Out;
+  std::size_t lineEnds = 0;
+  for (std::size_t i = gen.Out.find("\r\n"); i != std::string::npos;
+       i = gen.Out.find("\r\n", i + 2)) {
+    ++lineEnds;
+  }
+  EXPECT_EQ(std::count(gen.Out.begin(), gen.Out.end(), '\n'), lineEnds) << "a lone LF";
+
+  for (int l = 0; l < LangCount; ++l) {
+    const Lang L = static_cast<Lang>(l);
+    const std::string& snippet = snippets[l];
+    SCOPED_TRACE(std::string(kLanguages[L].Name) + " of " + C.Table);
+    // The variables are distinct, so names such as reply-to and reply_to
+    // get two.
+    const std::vector<std::string> vars = Variables(L, C);
+    ASSERT_EQ(std::set<std::string>(vars.begin(), vars.end()).size(), vars.size());
+
+    const std::string sql = SqlOfLiterals(snippet, kLanguages[L].SqlFrom, kLanguages[L].SqlTo);
+    EXPECT_EQ(sql, ExpectedSql(L, C)) << snippet;
+
+    std::vector<std::string> trimmed;
+    for (const std::string& line : Lines(snippet)) trimmed.push_back(Trimmed(line));
+    const std::vector<std::string> binds = ExpectedBinds(L, C);
+    const bool bound =
+        std::search(trimmed.begin(), trimmed.end(), binds.begin(), binds.end()) != trimmed.end();
+    EXPECT_TRUE(bound) << "the binds\n" << Join(binds, "\n") << "\nare not in\n" << snippet;
+
+    ExpectCompiles(L, snippet, vars);
+    if (!Db.empty()) ExpectSqliteTakes(L, Db, sql);
+  }
+}
+
+// SQLite keeps the letter case of names, so only names that are no plain
+// identifier or are keywords need quotes ("Version" does not). The variable
+// takes "_" for other characters, a trailing "_" for a keyword of its
+// language, a leading one before a digit, and "_2" when the name is taken.
+const std::vector<Field> kOrderFields = {
+    {"id", "id", Same("id")},
+    {"Version", "Version", Same("Version")},
+    {"select", "\"select\"", Same("select")},
+    {"default", "\"default\"", {"default_", "default_", "default", "default_"}},
+    {"class", "class", Same("class_")},
+    {"reply-to", "\"reply-to\"", Same("reply_to_2")},
+    {"reply_to", "reply_to", Same("reply_to")},
+    {"my col", "\"my col\"", Same("my_col")},
+    {"a\"quote", "\"a\"\"quote\"", Same("a_quote")},
+    {"顧客名", "顧客名", Same("顧客名")},
+    {"1st", "\"1st\"", Same("_1st")},
+};
+
+TEST(SnippetsCompile, SqliteTableWithAwkwardNames) {
+  TempFolder folder;
+  const std::string db = folder / "awkward.db";
+  const std::string create =
+      "CREATE TABLE \"order\" (id INTEGER PRIMARY KEY, \"Version\" TEXT, \"select\" INTEGER, "
+      "\"default\" TEXT, class TEXT, \"reply-to\" TEXT, reply_to TEXT, \"my col\" TEXT, "
+      "\"a\"\"quote\" TEXT, 顧客名 TEXT, \"1st\" INTEGER);";
+  ASSERT_EQ(Shell("sqlite3 " + Quoted(db) + " " + Quoted(create)).Status, 0);
+  const std::vector<std::string> connect = {
+      "--connect", "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" + db + "\""};
+
+  std::vector<std::string> allButKey;
+  for (std::size_t i = 1; i < kOrderFields.size(); ++i) allButKey.push_back(kOrderFields[i].Name);
+  const Case cases[] = {
+      {"order", "\"order\"", kOrderFields, {"id"}, true},
+      {"order", "\"order\"", kOrderFields, allButKey, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("where " + Join(c.Where, ", "));
+    CheckSnippets(c, connect, db);
+  }
+
+  // A quoted name inside a code string has its quotes escaped.
+  const Result gen =
+      RunGen({connect[0], connect[1], "--formats-dir", Env("SORVANE_SOURCE_DIR") + "/format",
+              "--format", "11_cpp_qt.txt", "generate", "order"});
+  ASSERT_EQ(gen.Status, 0) << gen.Err;
+  for (const char* fragment : {"\"INSERT INTO \\\"order\\\" (\"", "\"\\\"a\\\"\\\"quote\\\", \""}) {
+    EXPECT_NE(gen.Out.find(fragment), std::string::npos) << fragment << "\n" << gen.Out;
+  }
+}
+
+class SnippetsOnPostgres : public ::testing::Test {
+protected:
+  void SetUp() override { SORVANE_REQUIRE_POSTGRES(); }
+};
+
+TEST_F(SnippetsOnPostgres, MixedCaseSpacesQuotesAndJapanese) {
+  // PostgreSQL folds unquoted names to lower case: mixed-case names are quoted.
+  const Case cases[] = {
+      {"Parts",
+       "\"Parts\"",
+       {{"PartCode", "\"PartCode\"", Same("PartCode")}, {"Label", "\"Label\"", Same("Label")}},
+       {"PartCode"},
+       true},
+      {"odd \"name", "\"odd \"\"name\"", {{"id", "id", Same("id")}}, {"id"}, false},
+      {"日本語 テーブル",
+       "\"日本語 テーブル\"",
+       {{"列 一", "\"列 一\"", Same("列_一")}, {"名前", "名前", Same("名前")}},
+       {"列 一"},
+       true},
+  };
+  const std::vector<std::string> connect = {"--connect",      db_test::PgDirectString(),
+                                            "--user",         Env("SORVANE_PG_USER"),
+                                            "--password-env", "SORVANE_PG_PASSWORD"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    CheckSnippets(c, connect, "");
+  }
+}
+
+}  // namespace
