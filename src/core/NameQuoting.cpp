@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "StringRules.h"
 
@@ -498,6 +499,11 @@ uint32_t LetterBit(char C) {
   return upper >= 'A' && upper <= 'Z' ? 1u << (upper - 'A') : 0;
 }
 
+uint64_t NewRulesId() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 std::array<uint32_t, 65> FirstLettersOf(const std::vector<std::string>& Words) {
   std::array<uint32_t, 65> letters{};
   auto add = [&](std::string_view Word) {
@@ -511,13 +517,17 @@ std::array<uint32_t, 65> FirstLettersOf(const std::vector<std::string>& Words) {
 }  // namespace
 
 TNameRules::TNameRules()
-    : FQuote("\""), FCase(TIdentifierCase::Unknown), FFirstLetters(FirstLettersOf({})) {}
+    : FQuote("\""),
+      FCase(TIdentifierCase::Unknown),
+      FFirstLetters(FirstLettersOf({})),
+      FId(NewRulesId()) {}
 
 TNameRules::TNameRules(std::string Quote, TIdentifierCase Case,
                        std::vector<std::string> DriverKeywords)
     : FQuote(Quote.empty() ? std::string("\"") : std::move(Quote)),
       FCase(Case),
-      FKeywords(std::move(DriverKeywords)) {
+      FKeywords(std::move(DriverKeywords)),
+      FId(NewRulesId()) {
   for (std::string& word : FKeywords) word = platform::AsciiUppercase(std::move(word));
   std::sort(FKeywords.begin(), FKeywords.end());
   FFirstLetters = FirstLettersOf(FKeywords);
@@ -566,11 +576,16 @@ TNameRules NameRulesOf(const TADOConnection& Connection) {
                                       ? static_cast<TIdentifierCase>(reported)
                                       : TIdentifierCase::Unknown;
   std::vector<std::string> keywords = Connection.Keywords();
-  // PostgreSQL's driver reports no keywords: its reserved words beyond the
-  // standard's, from PostgreSQL's own list.
-  if (keywords.empty() && Connection.DbmsName() == "PostgreSQL") {
-    keywords = {"ANALYSE", "ANALYZE", "CONCURRENTLY", "DO",        "FREEZE",   "ILIKE",  "ISNULL",
-                "LIMIT",   "NOTNULL", "PLACING",      "RETURNING", "VARIADIC", "VERBOSE"};
+  // Reserved words that some drivers leave out of their list: PostgreSQL's
+  // driver reports none, SQLite's only a few. From each engine's own list,
+  // the ones beyond the standard's that cannot stand as a name unquoted.
+  if (Connection.DbmsName() == "PostgreSQL") {
+    keywords.insert(keywords.end(),
+                    {"ANALYSE", "ANALYZE", "CONCURRENTLY", "DO", "FREEZE", "ILIKE", "ISNULL",
+                     "LIMIT", "NOTNULL", "PLACING", "RETURNING", "VARIADIC", "VERBOSE"});
+  } else if (Connection.DbmsName() == "SQLite") {
+    keywords.insert(keywords.end(), {"AUTOINCREMENT", "GLOB", "INDEXED", "ISNULL", "LIMIT",
+                                     "NOTHING", "NOTNULL", "RAISE", "REGEXP", "RETURNING"});
   }
   return TNameRules(Connection.IdentifierQuote(), folding, std::move(keywords));
 }

@@ -38,6 +38,9 @@ public:
 
   const std::string& Quote() const { return FQuote; }
   TIdentifierCase Case() const { return FCase; }
+  // Rules never change once made: two with one Id (a copy and its original)
+  // give the same answers, so what was worked out with one holds for both.
+  uint64_t Id() const { return FId; }
 
 private:
   bool IsKeyword(std::string_view Name) const;
@@ -48,6 +51,7 @@ private:
   // Bit c of entry n: some keyword of n characters begins with letter c, so
   // that most names are told apart from every keyword at once.
   std::array<uint32_t, 65> FFirstLetters{};
+  uint64_t FId;
 };
 
 // The rules of TNameRules(), made once.

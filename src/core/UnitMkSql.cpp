@@ -205,6 +205,22 @@ std::string_view NameOf(const std::string& Entry) {
 // The parameter names of both lists of one expansion: one per distinct field
 // name, the same for a field in both. Made on the first use only, so that an
 // expansion without "###PARAM#" pays nothing for them.
+// The parameter names of the last expansion's lists, kept for the next one: a
+// generation run expands every ticked format for the same fields.
+struct ParamCache {
+  bool Valid = false;
+  TCodeLanguage Language = TCodeLanguage::None;
+  std::vector<std::string> Output;  // the lists they were made for
+  std::vector<std::string> Where;
+  std::vector<std::string> Storage;  // the names that are not the field's own
+  std::vector<std::string_view> OutputParams;
+  std::vector<std::string_view> WhereParams;
+};
+ParamCache LastParams;
+
+// The parameter names of both lists of one expansion: one per distinct field
+// name, the same for a field in both. Looked up on the first use only, so that
+// an expansion without "###PARAM#" pays nothing for them.
 class ParamSource {
 public:
   ParamSource(const TFormatRec& F, const std::vector<std::string>& Output,
@@ -213,30 +229,36 @@ public:
 
   std::string_view Get(bool InWhere, std::size_t Entry) {
     if (!FMade) Make();
-    return (InWhere ? FWhereParams : FOutputParams)[Entry];
+    return (InWhere ? LastParams.WhereParams : LastParams.OutputParams)[Entry];
   }
 
 private:
   void Make() {
-    std::vector<std::string_view> names;
-    names.reserve(FOutput.size() + FWhere.size());
-    for (const std::string& entry : FOutput) names.push_back(NameOf(entry));
-    for (const std::string& entry : FWhere) names.push_back(NameOf(entry));
-    std::vector<std::string_view> params;
-    ParameterNames(names, FFormat.Language, params, FStorage);
-    FOutputParams.assign(params.begin(),
-                         params.begin() + static_cast<std::ptrdiff_t>(FOutput.size()));
-    FWhereParams.assign(params.begin() + static_cast<std::ptrdiff_t>(FOutput.size()), params.end());
+    ParamCache& c = LastParams;
     FMade = true;
+    if (c.Valid && c.Language == FFormat.Language && c.Output == FOutput && c.Where == FWhere) {
+      return;
+    }
+    c.Valid = false;
+    c.Language = FFormat.Language;
+    c.Output = FOutput;
+    c.Where = FWhere;
+    std::vector<std::string_view> names;
+    names.reserve(c.Output.size() + c.Where.size());
+    for (const std::string& entry : c.Output) names.push_back(NameOf(entry));
+    for (const std::string& entry : c.Where) names.push_back(NameOf(entry));
+    std::vector<std::string_view> params;
+    ParameterNames(names, c.Language, params, c.Storage);
+    const auto split = params.begin() + static_cast<std::ptrdiff_t>(c.Output.size());
+    c.OutputParams.assign(params.begin(), split);
+    c.WhereParams.assign(split, params.end());
+    c.Valid = true;
   }
 
   const TFormatRec& FFormat;
   const std::vector<std::string>& FOutput;
   const std::vector<std::string>& FWhere;
   bool FMade = false;
-  std::vector<std::string> FStorage;  // the names that are not the field's own
-  std::vector<std::string_view> FOutputParams;
-  std::vector<std::string_view> FWhereParams;
 };
 
 // Where the automatic separator goes, decided once per body line.
@@ -657,25 +679,49 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 
 namespace {
 
+// The written names of one list of the last expansion, kept for the next one.
+struct WrittenCache {
+  bool Valid = false;
+  TNameQuote Quote = TNameQuote::Off;
+  TNameEscape Escape = TNameEscape::Off;
+  uint64_t Rules = 0;
+  std::vector<std::string> Entries;  // the list they were made for
+  std::vector<std::string> Storage;  // the names not written as they stand
+  std::vector<std::string_view> Names;
+};
+WrittenCache LastOutputNames;
+WrittenCache LastWhereNames;
+
 // The written names of Entries, for a format that quotes or escapes names: a
-// name written as it stands points into its entry, the others into Storage.
-std::vector<std::string_view> WrittenNames(const TFormatRec& F, const TNameRules& Names,
-                                           const std::vector<std::string>& Entries,
-                                           std::vector<std::string>& Storage) {
-  std::vector<std::string_view> written;
-  written.reserve(Entries.size());
-  for (const std::string& entry : Entries) {
+// name written as it stands points into the cache's copy of its entry, the
+// others into the cache's storage.
+const std::vector<std::string_view>& WrittenNames(const TFormatRec& F, const TNameRules& Names,
+                                                  const std::vector<std::string>& Entries,
+                                                  WrittenCache& C) {
+  if (C.Valid && C.Quote == F.NameQuote && C.Escape == F.NameEscape && C.Rules == Names.Id() &&
+      C.Entries == Entries) {
+    return C.Names;
+  }
+  C.Valid = false;
+  C.Quote = F.NameQuote;
+  C.Escape = F.NameEscape;
+  C.Rules = Names.Id();
+  C.Entries = Entries;
+  C.Storage.clear();
+  C.Storage.reserve(C.Entries.size());  // never moves while the views point in
+  C.Names.clear();
+  C.Names.reserve(C.Entries.size());
+  for (const std::string& entry : C.Entries) {
     const std::string_view name = NameOf(entry);
     if (WrittenAsItStands(F, Names, name)) {
-      written.push_back(name);
+      C.Names.push_back(name);
     } else {
-      // Reserved for every entry at the first, so that the views stay valid.
-      if (Storage.capacity() == 0) Storage.reserve(Entries.size());
-      Storage.push_back(WrittenName(F, Names, std::string(name)));
-      written.push_back(Storage.back());
+      C.Storage.push_back(WrittenName(F, Names, std::string(name)));
+      C.Names.push_back(C.Storage.back());
     }
   }
-  return written;
+  C.Valid = true;
+  return C.Names;
 }
 
 }  // namespace
@@ -694,10 +740,9 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 
   // A format without the name settings and "###PARAM#" shows the names as
   // they stand.
-  std::vector<std::string> outputStorage;
-  std::vector<std::string> whereStorage;
-  std::vector<std::string_view> outputNames;
-  std::vector<std::string_view> whereNames;
+  static const std::vector<std::string_view> kAsTheyStand;
+  const std::vector<std::string_view>* outputNames = &kAsTheyStand;
+  const std::vector<std::string_view>* whereNames = &kAsTheyStand;
   const bool writesNames = F.NameQuote != TNameQuote::Off || F.NameEscape != TNameEscape::Off;
   // Each list's names are written when a line first repeats over it.
   bool outputWritten = !writesNames;
@@ -718,17 +763,17 @@ void MakeSource(const std::vector<std::string>& OutputFields,
       // only the where expansion is built.
       rest.remove_prefix(3);
       if (!whereWritten) {
-        whereNames = WrittenNames(F, Names, WhereFields, whereStorage);
+        whereNames = &WrittenNames(F, Names, WhereFields, LastWhereNames);
         whereWritten = true;
       }
-      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, whereNames,
+      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, *whereNames,
              params, W.Lines[k].Own(), scratch);
     } else if (fieldLine) {
       if (!outputWritten) {
-        outputNames = WrittenNames(F, Names, OutputFields, outputStorage);
+        outputNames = &WrittenNames(F, Names, OutputFields, LastOutputNames);
         outputWritten = true;
       }
-      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, outputNames,
+      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, *outputNames,
              params, W.Lines[k].Own(), scratch);
     } else {
       W.Lines[k] = stored;
