@@ -1,6 +1,8 @@
 #include "ADOConnection.h"
 
 #include <fcntl.h>
+#include <odbcinst.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,15 +192,12 @@ std::string LibraryOfDriver(const THandle& Environment, const std::string& Drive
   }
 }
 
-// Odbc with the login timeout also given as a keyword to the drivers that
-// ignore SQL_ATTR_LOGIN_TIMEOUT. The MariaDB driver keeps the attribute but
-// never uses it: without its own CONN_TIMEOUT it waits for ever on a server
-// that takes the connection and never answers. The driver is the one of the
-// first DSN or DRIVER pair, as the driver manager picks it.
-std::string WithLoginTimeoutKeyword(const THandle& Environment, const std::string& Odbc) {
-  const std::vector<TOdbcPair> pairs = OdbcPairs(Odbc);
+// The library file (without its folder) of the driver that Odbc reaches: the
+// one of its first DSN or DRIVER pair, as the driver manager picks it; empty
+// when it names none that is registered.
+std::string DriverLibraryFile(const THandle& Environment, const std::vector<TOdbcPair>& Pairs) {
   std::string driver;
-  for (const TOdbcPair& pair : pairs) {
+  for (const TOdbcPair& pair : Pairs) {
     if (SameAsciiText(pair.Key, "DRIVER")) {
       driver = pair.Value;
       break;
@@ -208,14 +207,84 @@ std::string WithLoginTimeoutKeyword(const THandle& Environment, const std::strin
       break;
     }
   }
-  if (driver.empty()) return Odbc;
+  if (driver.empty()) return std::string();
   const std::string library = LibraryOfDriver(Environment, driver);
-  const std::string file = library.substr(library.find_last_of('/') + 1);
-  if (file.compare(0, 9, "libmaodbc") != 0) return Odbc;
-  for (const TOdbcPair& pair : pairs) {
-    if (SameAsciiText(pair.Key, "CONN_TIMEOUT")) return Odbc;  // the user's own
+  return library.substr(library.find_last_of('/') + 1);
+}
+
+bool StartsWith(const std::string& Text, const char* Prefix) {
+  return Text.compare(0, std::strlen(Prefix), Prefix) == 0;
+}
+
+// The value of Key in Pairs, or else in the data source that Pairs names
+// (its entry in odbc.ini); empty when neither has it.
+std::string AttributeOf(const std::vector<TOdbcPair>& Pairs, const char* Key) {
+  std::string dsn;
+  for (const TOdbcPair& pair : Pairs) {
+    if (SameAsciiText(pair.Key, Key)) return pair.Value;
+    if (dsn.empty() && SameAsciiText(pair.Key, "DSN")) dsn = pair.Value;
   }
-  return Odbc + (Odbc.back() == ';' ? "" : ";") + "CONN_TIMEOUT=" + std::to_string(kLoginTimeout);
+  if (dsn.empty()) return std::string();
+  char value[4096] = {};
+  SQLGetPrivateProfileString(dsn.c_str(), Key, "", value, sizeof value, "odbc.ini");
+  return value;
+}
+
+// A database file that a connection is to open must be there: a driver never
+// gets the chance to make one. MDBTools says nothing of a file it cannot open.
+void CheckFileThere(const std::string& Path) {
+  struct stat info {};
+  if (::stat(Path.c_str(), &info) != 0) {
+    const int error = errno;
+    throw EDatabaseError("データベースファイルがありません: " + Path + ": " + std::strerror(error));
+  }
+}
+
+// Odbc made fit for a connection that reads only, for the driver it reaches:
+// SQLite's driver creates a missing database file unless told NoCreat=1, so
+// it is always told, and a missing file is named before it is asked.
+// The MariaDB driver keeps SQL_ATTR_LOGIN_TIMEOUT but never uses it: without
+// its own CONN_TIMEOUT it waits for ever on a server that takes the
+// connection and never answers, so it gets the login timeout as a keyword.
+std::string ForTheDriver(const THandle& Environment, const std::string& Odbc) {
+  const std::vector<TOdbcPair> pairs = OdbcPairs(Odbc);
+  const std::string file = DriverLibraryFile(Environment, pairs);
+  auto appended = [](std::string Text, const std::string& Pair) {
+    if (!Text.empty() && Text.back() != ';') Text += ';';
+    return Text + Pair;
+  };
+  if (StartsWith(file, "libsqlite3odbc") || StartsWith(file, "libsqliteodbc")) {
+    const std::string database = AttributeOf(pairs, "Database");
+    if (!database.empty() && database != ":memory:") CheckFileThere(database);
+    const bool own = std::any_of(pairs.begin(), pairs.end(), [](const TOdbcPair& Pair) {
+      return SameAsciiText(Pair.Key, "NoCreat");
+    });
+    if (!own) return appended(Odbc, "NoCreat=1");
+    std::string kept;  // every pair but the user's own NoCreat, which may allow creating
+    for (const TOdbcPair& pair : pairs) {
+      if (!SameAsciiText(pair.Key, "NoCreat")) {
+        // Braces only where a value needs them: SQLite's driver reads a
+        // braced database path with its braces.
+        const bool plain = pair.Value.find(';') == std::string::npos &&
+                           (pair.Value.empty() || pair.Value.front() != '{');
+        kept = appended(kept,
+                        pair.Key + "=" + (plain ? pair.Value : db::BraceOdbcValue(pair.Value)));
+      }
+    }
+    return appended(kept, "NoCreat=1");
+  }
+  if (StartsWith(file, "libmdbodbc")) {
+    const std::string database = AttributeOf(pairs, "DBQ");
+    if (!database.empty()) CheckFileThere(database);
+    return Odbc;
+  }
+  if (StartsWith(file, "libmaodbc")) {
+    for (const TOdbcPair& pair : pairs) {
+      if (SameAsciiText(pair.Key, "CONN_TIMEOUT")) return Odbc;  // the user's own
+    }
+    return appended(Odbc, "CONN_TIMEOUT=" + std::to_string(kLoginTimeout));
+  }
+  return Odbc;
 }
 
 // A connected, read-only connection handle for the ODBC connection string
@@ -231,7 +300,7 @@ THandle Connect(const THandle& Environment, const std::string& Odbc,
   Check(SQLSetConnectAttrW(connection.Get(), SQL_ATTR_ACCESS_MODE,
                            reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
         connection, "SQLSetConnectAttr");
-  TWideText in(WithLoginTimeoutKeyword(Environment, Odbc));
+  TWideText in(ForTheDriver(Environment, Odbc));
   // No buffer for the completed string: it would hold the password, and the
   // driver manager reads past the end of its copy for ANSI drivers (MDBTools).
   SQLSMALLINT outLength = 0;
