@@ -26,7 +26,11 @@ std::string ReadTemplateText(const std::string& Path) {
   if (const void* eof = std::memchr(bytes.data(), 26, bytes.size())) {
     bytes.resize(static_cast<std::size_t>(static_cast<const char*>(eof) - bytes.data()));
   }
-  return FileTextToUtf8(std::move(bytes));
+  std::string text = FileTextToUtf8(std::move(bytes));
+  // A byte order mark that Windows editors put before UTF-8 text is no text.
+  // Code page 932 text never converts to one.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return text;
 }
 
 }  // namespace platform

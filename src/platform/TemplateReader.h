@@ -27,8 +27,9 @@ std::string ReadFileBytes(const std::string& Path);
 
 // The text of a template file as UTF-8: its bytes before the first byte 26
 // (all of them when there is none), converted from code page 932 when they are
-// not valid UTF-8. The cut is made on the raw bytes: in neither encoding can a
-// byte 26 be part of a longer character. Throws FileReadError.
+// not valid UTF-8, without a UTF-8 byte order mark at its start. The cut is
+// made on the raw bytes: in neither encoding can a byte 26 be part of a longer
+// character. Throws FileReadError.
 std::string ReadTemplateText(const std::string& Path);
 
 // Cuts a text into lines. In a text that holds a CR, CR LF and a CR not

@@ -271,6 +271,7 @@ TEST(ConnectionProfile, ReadsTheAttributeTextOfAFileDsn) {
        "a=1"},
       {"DRIVER=SQLite3\r\nDatabase=/tmp/\xE9\xA1\xA7.db\r\n",
        "DRIVER=SQLite3;Database=/tmp/\xE9\xA1\xA7.db"},
+      {"\xEF\xBB\xBF[ODBC]\r\nDRIVER=SQLite3\r\n", "DRIVER=SQLite3"},  // a byte order mark
       {"n=\x83\x65\x83\x58\x83\x67\r\n",
        "n=\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},  // code page 932
   };

@@ -88,6 +88,11 @@ TEST_F(FormatLoaderTest, OneTemplate) {
   const std::vector<FileCase> cases = [] {
     std::vector<FileCase> c;
     c.push_back({"no directives: file name as title, AutoQuo true", CrLf({"A", "B"}), {"A", "B"}});
+    FileCase bom{"a byte order mark before the first directive",
+                 "\xEF\xBB\xBF" + CrLf({"#TITLE=題名", "body"}),
+                 {"body"}};
+    bom.Title = "題名";
+    c.push_back(bom);
     FileCase all{"the six directives",
                  CrLf({"#TITLE=題名", "#TEXTQ='", "#AUTOQUO=OFF", "#DUMMY=0", "#FIELDSEP=,",
                        "#WHERESEP=AND", "body"}),

@@ -91,6 +91,14 @@ TEST(ReadTemplateText, CutsAtByte26ThenConverts) {
       {"UTF-8 after byte 26 does not make code page 932 text UTF-8", "\x93\xfa\r\n\x1a日",
        "日\r\n"},
       {"large file", std::string(100000, 'x') + "\r\n", std::string(100000, 'x') + "\r\n"},
+      {"a UTF-8 byte order mark is dropped", "\xEF\xBB\xBF#TITLE=x\r\n", "#TITLE=x\r\n"},
+      {"only at the start", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"one mark only",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a",
+       "\xEF\xBB\xBF"
+       "a"},
+      {"a mark alone", "\xEF\xBB\xBF", ""},
   };
   TempFolder folder;
   for (const Row& row : rows) {
