@@ -88,11 +88,6 @@ TEST_F(FormatLoaderTest, OneTemplate) {
   const std::vector<FileCase> cases = [] {
     std::vector<FileCase> c;
     c.push_back({"no directives: file name as title, AutoQuo true", CrLf({"A", "B"}), {"A", "B"}});
-    FileCase bom{"a byte order mark before the first directive",
-                 "\xEF\xBB\xBF" + CrLf({"#TITLE=題名", "body"}),
-                 {"body"}};
-    bom.Title = "題名";
-    c.push_back(bom);
     FileCase all{"the six directives",
                  CrLf({"#TITLE=題名", "#TEXTQ='", "#AUTOQUO=OFF", "#DUMMY=0", "#FIELDSEP=,",
                        "#WHERESEP=AND", "body"}),
@@ -178,9 +173,11 @@ TEST_F(FormatLoaderTest, OneTemplate) {
     c.push_back({"the last line needs no line end", "A\r\nB", {"A", "B"}});
     c.push_back({"an empty file has no lines", "", {}});
     c.push_back({"one line end alone is one empty line", "\r\n", {""}});
-    c.push_back({"a byte-order mark makes the first line a body line",
-                 "\xEF\xBB\xBF#TITLE=x\r\nA\r\n",
-                 {"\xEF\xBB\xBF#TITLE=x", "A"}});
+    FileCase marked{"a byte order mark before the first line is dropped",
+                    "\xEF\xBB\xBF#TITLE=x\r\nA\r\n",
+                    {"A"}};
+    marked.Title = "x";
+    c.push_back(marked);
     c.push_back({"byte 26 ends the text within a line",
                  "A\r\nB\x1A"
                  "C\r\n#TITLE=late\r\n",
