@@ -74,6 +74,7 @@ void ResetRecord(TFormatRec& r) {
   r.NameQuote = TNameQuote::Off;
   r.NameEscape = TNameEscape::Off;
   r.Language = TCodeLanguage::None;
+  r.TrimEnd = false;
 }
 
 // Back to the state of program start, for records a reload no longer uses.
@@ -92,6 +93,7 @@ void EmptyRecord(int32_t Position) {
   r.NameQuote = TNameQuote::Off;
   r.NameEscape = TNameEscape::Off;
   r.Language = TCodeLanguage::None;
+  r.TrimEnd = false;
 }
 
 void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Value) {
@@ -116,6 +118,8 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
     r.NameEscape = v == "BACKSLASH" ? TNameEscape::Backslash
                    : v == "DOUBLE"  ? TNameEscape::Double
                                     : TNameEscape::Off;
+  } else if (Key == "#TRIMEND") {
+    r.TrimEnd = TrimEnd(TrimStart(Value)) == "ON";
   } else if (Key == "#LANGUAGE") {
     r.Language = CodeLanguageOf(TrimEnd(TrimStart(Value)));
   }
@@ -563,6 +567,25 @@ SeparatorOn SeparatorFor(std::string_view StoredLine, Pass ThePass) {
   return SeparatorOn::Nothing;
 }
 
+// Drops the blanks and tabs before every CR LF of Text, in place.
+void TrimLineEnds(std::string& Text) {
+  std::size_t to = 0;
+  std::size_t lineStart = 0;  // in the output, where the current line begins
+  for (std::size_t from = 0; from < Text.size(); ++from) {
+    const char c = Text[from];
+    if (c == '\r' && from + 1 < Text.size() && Text[from + 1] == '\n') {
+      while (to > lineStart && (Text[to - 1] == ' ' || Text[to - 1] == '\t')) --to;
+      Text[to++] = '\r';
+      Text[to++] = '\n';
+      ++from;
+      lineStart = to;
+      continue;
+    }
+    Text[to++] = c;
+  }
+  Text.resize(to);
+}
+
 }  // namespace
 
 bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line) {
@@ -799,6 +822,7 @@ void MakeSource(const std::vector<std::string>& OutputFields,
     text += "\r\n";
   }
   text += kClosingLine;
+  if (F.TrimEnd) TrimLineEnds(text);
   SourceText = std::move(text);
 }
 

@@ -35,6 +35,7 @@ struct TFormatRec {
   TNameQuote NameQuote = TNameQuote::Off;
   TNameEscape NameEscape = TNameEscape::Off;
   TCodeLanguage Language = TCodeLanguage::None;  // "#LANGUAGE", for "###PARAM#"
+  bool TrimEnd = false;  // "#TRIMEND=ON": no blank or tab at the end of an output line
 };
 
 // Positions 0..255 hold the loaded formats, position 256 is the expansion's

@@ -240,6 +240,28 @@ TEST_F(MakeSourceTest, WorkedExamples) {
   }
 }
 
+// "#TRIMEND=ON" drops blanks and tabs at the end of every output line, the
+// separators' included; a lone CR ends no line and keeps what is before it.
+TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
+  Case c{"trailing blanks",
+         {"INSERT INTO ###TABLE# (  ", "##F    ###FIELD#", "\t \t", "a \rb\t "},
+         {}};
+  c.Table = "T1 ";
+  for (const bool trim : {false, true}) {
+    SCOPED_TRACE(trim);
+    ClearCatalogue();
+    PutFormat(0, 0, c);
+    FormatTable[0].TrimEnd = trim;
+    FormatCount = 1;
+    std::string source;
+    MakeSource(c.Output, c.Where, c.Database, c.Table, 0, source);
+    EXPECT_EQ(source,
+              trim ? CrLf({"INSERT INTO T1  (", "    NAME,", "    AGE", "", "a \rb"}) + kClosing
+                   : CrLf({"INSERT INTO T1  (  ", "    NAME, ", "    AGE", "\t \t", "a \rb\t "}) +
+                         kClosing);
+  }
+}
+
 TEST_F(MakeSourceTest, UnknownPositionChangesNothing) {
   PutFormat(0, 0, Cases()[0]);
   FormatCount = 1;
@@ -380,6 +402,7 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
     f.NameQuote = static_cast<TNameQuote>(random() % 3);
     f.NameEscape = static_cast<TNameEscape>(random() % 3);
     f.Language = static_cast<TCodeLanguage>(random() % 5);
+    f.TrimEnd = random() % 2 == 0;
     f.LineCount = 1 + static_cast<int32_t>(random() % 3);
     for (int32_t k = 0; k < f.LineCount; ++k) {
       std::string line = pick(prefixes);

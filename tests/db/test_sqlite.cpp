@@ -155,7 +155,7 @@ TEST_F(SqliteTest, EventsRunAroundConnectingAndClosing) {
       "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;"
       "Database=" +
       (Database / "missing.db") + ";NoCreat=1\"");
-  EXPECT_THROW(Connection.Open("", ""), EOdbcError);
+  EXPECT_THROW(Connection.Open("", ""), EDatabaseError);
   EXPECT_FALSE(Connection.Connected());
   EXPECT_EQ(log.Events, (std::vector<std::string>{"BeforeConnect"}));
 }

@@ -102,7 +102,16 @@ inline std::string MakeSource(const TFormatRec& F, const std::vector<std::string
     ReplaceAll(line, "###DATABASE#", Database);
     text += line + "\r\n";
   }
-  return text + "----------------------------------------------------------\r\n";
+  text += "----------------------------------------------------------\r\n";
+  if (!F.TrimEnd) return text;
+  std::string trimmed;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    std::string line = text.substr(from, end - from);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    trimmed += line + "\r\n";
+  }
+  return trimmed + text.substr(from);
 }
 
 }  // namespace make_source_reference

@@ -44,6 +44,7 @@ inline void ClearCatalogue() {
     r.NameQuote = TNameQuote::Off;
     r.NameEscape = TNameEscape::Off;
     r.Language = TCodeLanguage::None;
+    r.TrimEnd = false;
   }
   FormatCount = 0;
 }

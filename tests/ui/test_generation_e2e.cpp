@@ -184,7 +184,7 @@ TEST_F(GenerationSqlite, The65thAnd66thRunsRenameTheLastTab) {
   auto firstLines = [&](int Run) {
     const std::string first[] = {"customer_id", "order_id", "order_id", "product_id"};
     return "-- テーブル：" + tableOf(Run) + "\n-- データベース：\nINSERT INTO " + tableOf(Run) +
-           " (\n    " + first[Run % 4] + ", \n";
+           " (\n    " + first[Run % 4] + ",\n";
   };
   Tick({kInsert});
   for (int run = 0; run < 66; ++run) {

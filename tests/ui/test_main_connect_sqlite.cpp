@@ -184,7 +184,7 @@ TEST_F(ConnectSqlite, FailedOpeningsShowTheErrorAndLeaveTheListsAlone) {
   struct Case {
     const char* Name;
     std::function<void()> Prepare;
-    const char* Message;  // part of the error box's text
+    std::string Message;  // part of the error box's text
   };
   const Case cases[] = {
       {"no kind chosen", [&] { Control<QComboBox>("cbSelDB")->setCurrentIndex(-1); }, "IM002"},
@@ -193,7 +193,7 @@ TEST_F(ConnectSqlite, FailedOpeningsShowTheErrorAndLeaveTheListsAlone) {
          UseDirect("Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" +
                    (Database / "missing.db") + ";NoCreat=1\"");
        },
-       "connect failed"},
+       "データベースファイルがありません: " + (Database / "missing.db")},
       {"an unknown provider", [&] { UseDirect("Provider=Nope.1;Data Source=x"); }, "Nope.1"},
   };
   for (const Case& c : cases) {
