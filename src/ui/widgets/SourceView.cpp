@@ -383,10 +383,7 @@ void TSourceView::OpenFindBar() {
 }
 
 void TSourceView::PlaceFindBar() {
-  if (!Bar->isVisible()) return;
-  const QRect area = viewport()->geometry();
-  const QSize size = Bar->sizeHint().boundedTo(area.size());
-  Bar->setGeometry(area.right() - size.width() - 1, area.top(), size.width(), size.height());
+  if (Bar->isVisible()) Bar->Place();
 }
 
 bool TSourceView::SaveWithDialog() {
