@@ -1,15 +1,18 @@
-// The program's main block: start the application, create the main window
-// (its FormCreate runs) and the hidden version dialog, and run the message
-// loop until the main window closes (SIGTERM, SIGINT and SIGHUP close it
-// too). Leaving main destroys both windows; the main window's FormDestroy
-// writes the settings file.
+// The program's main block: answer --help and --version or refuse a wrong
+// argument before anything needs a display, then start the application,
+// create the main window (its FormCreate runs) and the hidden version dialog,
+// and run the message loop until the main window closes (SIGTERM, SIGINT and
+// SIGHUP close it too). Leaving main destroys both windows; the main window's
+// FormDestroy writes the settings file.
 #include "Application.h"
+#include "CommandLine.h"
 #include "Dialogs.h"
 #include "TerminationSignals.h"
 #include "UnitMain.h"
 #include "UnitVer.h"
 
 int main(int argc, char* argv[]) {
+  if (const auto status = app::CheckCommandLine(argc, argv)) return *status;
   TApplication Application(argc, argv);
   TApplication::setApplicationName(QStringLiteral("Sorvane"));
   dialogs::InstallCoreMessageHook();

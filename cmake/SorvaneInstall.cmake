@@ -1,7 +1,8 @@
-# What `cmake --install` puts under the prefix: the program, its shipped
-# templates, and the desktop entry, icons and AppStream file that make it show
-# up in the desktop's menus and software centres. An installed program finds
-# its templates in ../share/sorvane/format beside its bin folder.
+# What `cmake --install` puts under the prefix: the programs and their manual
+# pages, the shipped templates, the desktop entry, icons and AppStream file
+# that make it show up in the desktop's menus and software centres, and the
+# copyright file and changelog. An installed program finds its templates in
+# ../share/sorvane/format beside its bin folder.
 include(GNUInstallDirs)
 
 if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
@@ -9,11 +10,32 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
                   "beside its own folder; other install folders leave it without templates")
 endif()
 
+# Debian wants manual pages and the changelog compressed; gzip -n leaves out
+# the file name and time stamp, so that every build makes the same bytes.
+# cmake --install lays them out as the package does.
+find_program(SORVANE_GZIP gzip REQUIRED)
+set(sorvane_compressed_dir ${PROJECT_BINARY_DIR}/compressed)
+set(sorvane_compressed)
+function(sorvane_compress source name)
+  add_custom_command(
+    OUTPUT ${sorvane_compressed_dir}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${sorvane_compressed_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${sorvane_compressed_dir}/${name}
+    COMMAND ${SORVANE_GZIP} -9nf ${sorvane_compressed_dir}/${name}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(sorvane_compressed ${sorvane_compressed} ${sorvane_compressed_dir}/${name}.gz PARENT_SCOPE)
+endfunction()
+
 if(SORVANE_BUILD_UI)
   install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  sorvane_compress(${PROJECT_SOURCE_DIR}/app/sorvane.1 sorvane.1)
+  install(FILES ${sorvane_compressed_dir}/sorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(TARGETS sorvane-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/cli/sorvane-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+sorvane_compress(${PROJECT_SOURCE_DIR}/cli/sorvane-gen.1 sorvane-gen.1)
+install(FILES ${sorvane_compressed_dir}/sorvane-gen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/format/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sorvane/format
         FILES_MATCHING PATTERN "*.txt")
 install(FILES ${PROJECT_SOURCE_DIR}/data/sorvane.desktop
@@ -28,7 +50,11 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/images/sorvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+# The documents Debian expects in the package's doc folder.
+sorvane_compress(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${sorvane_compressed_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+add_custom_target(sorvane_compressed ALL DEPENDS ${sorvane_compressed})
 
 # The package is Sorvane's own: a project that adds Sorvane as a subproject
 # keeps its own packaging.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Checks what an installation holds: the desktop entry and the AppStream file
-# pass their validators, `cmake --install` lays out the program, its
-# templates, icons and desktop files, the Debian package made by cpack holds
-# the same files with the expected control fields, and the program unpacked
-# from it starts with an empty home folder, fills the user's template folder
-# from the shipped templates and writes its settings there when it is ended.
+# Checks what an installation holds: the desktop entry, the AppStream file
+# and the manual pages pass their validators, `cmake --install` lays out the
+# programs, their manual pages, the templates, icons, desktop files, the
+# copyright file and the changelog (compressed the same way every time), the
+# Debian package made by cpack holds the same files with the expected control
+# fields and passes lintian without errors, and the program unpacked from it
+# starts with an empty home folder, fills the user's template folder from the
+# shipped templates and writes its settings there when it is ended.
 #   check_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -29,12 +31,13 @@ appstreamcli validate --no-net "$src/data/$metainfo"
 
 # Every file an installation holds, relative to the prefix.
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/sorvane bin/sorvane-gen share/man/man1/sorvane-gen.1 share/applications/sorvane.desktop
-  "share/metainfo/$metainfo")
+expected=(bin/sorvane bin/sorvane-gen share/man/man1/sorvane.1.gz share/man/man1/sorvane-gen.1.gz
+  share/applications/sorvane.desktop "share/metainfo/$metainfo")
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/sorvane.png")
 done
-expected+=(share/icons/hicolor/scalable/apps/sorvane.svg share/doc/sorvane/CHANGELOG.md)
+expected+=(share/icons/hicolor/scalable/apps/sorvane.svg share/doc/sorvane/copyright
+  share/doc/sorvane/changelog.gz)
 templates=()
 for file in "$src"/format/*.txt; do
   templates+=("$(basename "$file")")
@@ -50,6 +53,18 @@ png_size() {
   echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
 }
 
+# File, compressed by gzip -9n: no file name, no time stamp, the same bytes
+# on every build.
+compressed() {
+  gzip -9n -c "$1"
+}
+# Gz is Source compressed by gzip -9n.
+check_compressed() {
+  local source=$1 gz=$2
+  cmp <(compressed "$source") "$gz" || fail "$gz is not $source compressed by gzip -9n"
+  cmp "$source" <(gzip -dc "$gz")
+}
+
 # The files under Prefix are exactly the expected ones, with the right content.
 check_tree() {
   local prefix=$1 listed
@@ -58,10 +73,12 @@ check_tree() {
     fail "files under $prefix differ:"$'\n'"$(diff <(echo "$sorted_expected") <(echo "$listed"))"
   [[ -x "$prefix/bin/sorvane" ]] || fail "$prefix/bin/sorvane is not executable"
   [[ -x "$prefix/bin/sorvane-gen" ]] || fail "$prefix/bin/sorvane-gen is not executable"
-  cmp "$src/cli/sorvane-gen.1" "$prefix/share/man/man1/sorvane-gen.1"
+  check_compressed "$src/app/sorvane.1" "$prefix/share/man/man1/sorvane.1.gz"
+  check_compressed "$src/cli/sorvane-gen.1" "$prefix/share/man/man1/sorvane-gen.1.gz"
   cmp "$src/data/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
   cmp "$src/data/$metainfo" "$prefix/share/metainfo/$metainfo"
-  cmp "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/CHANGELOG.md"
+  cmp "$src/data/copyright" "$prefix/share/doc/sorvane/copyright"
+  check_compressed "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/changelog.gz"
   for name in "${templates[@]}"; do
     cmp "$src/format/$name" "$prefix/share/sorvane/format/$name"
   done
@@ -76,6 +93,39 @@ check_tree() {
 echo "== cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check_tree "$work/prefix"
+
+echo "== manual pages"
+# man formats each installed page as a reader gets it; groff's warnings (a
+# wrong macro, a bad escape, a line it cannot fill) fail the check.
+for page in sorvane sorvane-gen; do
+  file="$work/prefix/share/man/man1/$page.1.gz"
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >"$work/$page.txt") ||
+    fail "man could not format $file: $warnings"
+  [[ -z "$warnings" ]] || fail "man warns about $file: $warnings"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SEE ALSO"; do
+    grep -q "^$section" "$work/$page.txt" || fail "$page(1) has no $section section"
+  done
+done
+# The window's page names its options, Qt's among them, and its files.
+for word in --help --version -platform -style sorvane.ini secret.key \
+  '~/.config/sorvane/sorvane.ini' '~/.local/share/sorvane/format/' /usr/share/sorvane/format/ \
+  'sorvane-gen(1)'; do
+  grep -qF -- "$word" "$work/sorvane.txt" || fail "sorvane(1) does not name $word"
+done
+grep -q '^FILES' "$work/sorvane.txt" || fail "sorvane(1) has no FILES section"
+# The page that sorvane-gen(1) points to is there.
+grep -qF 'sorvane(1)' "$work/sorvane-gen.txt" || fail "sorvane-gen(1) does not point to sorvane(1)"
+
+echo "== copyright"
+# Debian's machine-readable format: its header, a paragraph for every file,
+# the holder and the license; lintian checks the rest of the format.
+copyright="$work/prefix/share/doc/sorvane/copyright"
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "$copyright is not in the machine-readable format: $(head -1 "$copyright")"
+grep -qx 'Upstream-Name: Sorvane' "$copyright" || fail "$copyright names no Upstream-Name"
+grep -qx 'Files: \*' "$copyright" || fail "$copyright has no paragraph for every file"
+grep -q '^Copyright: .*Sorvane developers' "$copyright" || fail "$copyright names no copyright holder"
+grep -q '^License: ' "$copyright" || fail "$copyright names no license"
 
 echo "== cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" ||
@@ -107,6 +157,14 @@ for driver in libsqliteodbc odbc-postgresql odbc-mariadb odbc-mdbtools tdsodbc \
   fonts-ipafont-gothic qt6-translations-l10n; do
   [[ ", $recommends," == *", $driver"[\ ,]* ]] || fail "Recommends lacks $driver: $recommends"
 done
+
+echo "== lintian"
+# Errors fail the check; warnings and notes are shown.
+lintian_status=0
+lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+((lintian_status == 0)) || fail "lintian found errors in $(basename "$deb") (status $lintian_status)"
+if grep -q '^E: ' "$work/lintian.log"; then fail "lintian found errors in $(basename "$deb")"; fi
 
 echo "== the unpacked program"
 dpkg-deb -x "$deb" "$work/root"
