@@ -267,8 +267,8 @@ std::string ForTheDriver(const THandle& Environment, const std::string& Odbc) {
         // braced database path with its braces.
         const bool plain = pair.Value.find(';') == std::string::npos &&
                            (pair.Value.empty() || pair.Value.front() != '{');
-        kept = appended(kept,
-                        pair.Key + "=" + (plain ? pair.Value : db::BraceOdbcValue(pair.Value)));
+        kept =
+            appended(kept, pair.Key + "=" + (plain ? pair.Value : db::BraceOdbcValue(pair.Value)));
       }
     }
     return appended(kept, "NoCreat=1");
