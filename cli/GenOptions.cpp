@@ -16,14 +16,21 @@ const char kUsage[] =
     "  fields TABLE         the field rows: caption with key mark, type label, size\n"
     "  generate TABLE...    the text of the chosen formats for each table\n"
     "\n"
-    "Connection (default: the one of the settings file):\n"
+    "Connection (default: the one of the window's settings file):\n"
     "  --settings FILE      the settings file of the window (default: the window's own)\n"
-    "  --kind N             a database kind of the database panel (0 to 5), with\n"
-    "  --server NAME  --database NAME  --file PATH  --dsn PATH\n"
+    "  --kind N             a database kind of the window's kind list, with its inputs:\n"
+    "                         0  SQL server             --server NAME [--database NAME]\n"
+    "                         1  Microsoft Access 97    --file PATH (the mdb file)\n"
+    "                         2  Microsoft Access 2000  --file PATH (the mdb file)\n"
+    "                         3  ORACLE                 --server NAME\n"
+    "                         4  ODBC file DSN          --dsn PATH (the data source file)\n"
+    "                         5  ODBC system DSN        --server NAME (the data source name)\n"
+    "                       with --connect, N only chooses the key lookup\n"
     "  --connect STRING     a connection string (the direct mode)\n"
     "  --user NAME          the user name\n"
     "  --password-env VAR   the password is the value of the environment variable VAR\n"
-    "  --password-stdin     the password is the first line of standard input\n"
+    "  --password-stdin     the password is the first line of standard input; at a\n"
+    "                       terminal it is asked for and not shown\n"
     "\n"
     "Generation:\n"
     "  --formats-dir DIR    the folder of the format templates (default: the window's)\n"
@@ -37,9 +44,42 @@ const char kUsage[] =
     "  --lf                 LF line ends instead of CR LF\n"
     "  --help               this text\n"
     "  --version            the version\n"
+    "  --                   ends the options: the words after it are the command and tables\n"
     "\n"
-    "Exit status: 0 done, 1 wrong usage, 2 connection or database error,\n"
-    "3 template or file error.\n";
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  wrong usage: an unknown, missing or unused option, a table, format or field\n"
+    "     that is not in its list, no connection set up, no format chosen\n"
+    "  2  the connection or the database failed\n"
+    "  3  a file or folder could not be read or written: the settings file, the\n"
+    "     templates, the DSN file, the database file of kinds 1 and 2, the output\n";
+
+const KindInputs* InputsOfKind(int Kind) {
+  // As the window's database panel enables its inputs for each kind.
+  static const KindInputs kinds[] = {
+      {"SQL server", true, true, false, false, PanelInput::Server},
+      {"Microsoft Access 97", false, false, true, false, PanelInput::File},
+      {"Microsoft Access 2000", false, false, true, false, PanelInput::File},
+      {"ORACLE", true, false, false, false, PanelInput::Server},
+      {"ODBC file DSN", false, false, false, true, PanelInput::Dsn},
+      {"ODBC system DSN", true, false, false, false, PanelInput::Server},
+  };
+  return Kind >= 0 && Kind < 6 ? &kinds[Kind] : nullptr;
+}
+
+const char* OptionOf(PanelInput Input) {
+  switch (Input) {
+    case PanelInput::Server:
+      return "--server";
+    case PanelInput::Database:
+      return "--database";
+    case PanelInput::File:
+      return "--file";
+    case PanelInput::Dsn:
+      return "--dsn";
+  }
+  return "";
+}
 
 namespace {
 
@@ -102,6 +142,32 @@ void Apply(Options& O, const std::string& Name, const std::string& Value) {
   if (Name == "version") O.Version = true;
 }
 
+// The inputs of --kind: the one it needs is there and not empty, and none
+// that it does not read is given.
+void CheckKindInputs(const Options& O) {
+  const KindInputs& kind = *InputsOfKind(*O.Kind);
+  const std::string named = "--kind " + std::to_string(*O.Kind) + " (" + kind.Name + ")";
+  const struct {
+    PanelInput Input;
+    const std::optional<std::string>& Value;
+    bool Read;
+  } inputs[] = {
+      {PanelInput::Server, O.Server, kind.Server},
+      {PanelInput::Database, O.Database, kind.Database},
+      {PanelInput::File, O.File, kind.File},
+      {PanelInput::Dsn, O.Dsn, kind.Dsn},
+  };
+  for (const auto& input : inputs) {
+    if (input.Input == kind.Needed && (!input.Value || input.Value->empty())) {
+      throw UsageError(named + " needs " + OptionOf(input.Input) +
+                       (input.Input == PanelInput::Server ? " NAME" : " PATH"));
+    }
+  }
+  for (const auto& input : inputs) {
+    if (input.Value && !input.Read) throw UsageError(named + " takes no " + OptionOf(input.Input));
+  }
+}
+
 void Check(const Options& O) {
   if (O.Help || O.Version) return;
   if (O.Command.empty()) throw UsageError("no command given");
@@ -126,6 +192,7 @@ void Check(const Options& O) {
   if (O.Connect && (O.Server || O.Database || O.File || O.Dsn)) {
     throw UsageError("--connect excludes --server, --database, --file and --dsn");
   }
+  if (O.Kind && !O.Connect) CheckKindInputs(O);
 }
 
 }  // namespace

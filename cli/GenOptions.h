@@ -9,7 +9,7 @@
 
 namespace gen {
 
-// Wrong usage: the message says what is wrong; the usage text follows it.
+// Wrong usage: the message says what is wrong; a pointer to --help follows it.
 class UsageError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -35,7 +35,25 @@ struct Options {
   bool Version = false;
 };
 
-// Reads Args (without the program name). Throws UsageError.
+// The inputs of the database panel that a kind reads.
+enum class PanelInput { Server, Database, File, Dsn };
+
+// A database kind of the window's kind list: its name, and which of the
+// panel's inputs it reads (the ones the window enables for it).
+struct KindInputs {
+  const char* Name;
+  bool Server, Database, File, Dsn;
+  PanelInput Needed;  // the input it cannot do without
+};
+
+// The kind numbered Kind (0 to 5); nullptr for any other number.
+const KindInputs* InputsOfKind(int Kind);
+
+// The option of Input, e.g. "--server".
+const char* OptionOf(PanelInput Input);
+
+// Reads Args (without the program name). "--" ends the options: every word
+// after it is the command or a table. Throws UsageError.
 Options ParseOptions(const std::vector<std::string>& Args);
 
 extern const char kUsage[];

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "SignalCleanup.h"
+
 namespace gen {
 
 namespace {
@@ -23,35 +25,62 @@ FileWriteError WriteError(const std::string& Path, int Errno) {
   return FileWriteError("ファイルに書き込めませんでした: " + Path + ": " + std::strerror(Errno));
 }
 
-// Removes the temporary file unless it was renamed into place.
+// Removes the temporary file unless it was renamed into place; a termination
+// signal removes it too while it exists (see SignalCleanup.h).
 class TTemporaryFile {
 public:
-  explicit TTemporaryFile(std::string Pattern) : FPath(std::move(Pattern)) {
-    std::vector<char> name(FPath.begin(), FPath.end());
+  // Descriptor() is negative (errno set) when the file could not be made.
+  explicit TTemporaryFile(const std::string& Pattern) {
+    std::vector<char> name(Pattern.begin(), Pattern.end());
     name.push_back('\0');
-    FDescriptor = ::mkstemp(name.data());
-    if (FDescriptor < 0) {
-      FPath.clear();
-      return;
+    int error = 0;
+    {
+      const TSignalsHeld held;  // a signal right after mkstemp would leave the file
+      FDescriptor = ::mkstemp(name.data());
+      if (FDescriptor < 0) {
+        error = errno;
+      } else if (!RemoveOnSignal(name.data())) {
+        ::close(FDescriptor);
+        ::unlink(name.data());
+        FDescriptor = -1;
+        error = ENAMETOOLONG;
+      }
     }
-    FPath = name.data();
+    if (FDescriptor >= 0) FPath = name.data();
+    errno = error;
   }
   ~TTemporaryFile() {
     if (FDescriptor >= 0) ::close(FDescriptor);
-    if (!FPath.empty()) ::unlink(FPath.c_str());
+    if (FPath.empty()) return;
+    const TSignalsHeld held;
+    ::unlink(FPath.c_str());
+    ForgetFileToRemove();
   }
   TTemporaryFile(const TTemporaryFile&) = delete;
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;
 
   int Descriptor() const { return FDescriptor; }
-  const std::string& Path() const { return FPath; }
   // Closes the file; false (errno set) when the last writes failed.
   bool Close() {
     const int descriptor = FDescriptor;
     FDescriptor = -1;
     return ::close(descriptor) == 0;
   }
-  void Kept() { FPath.clear(); }
+  // Renames the closed file to Path; false (errno set) when that fails.
+  bool RenameTo(const std::string& Path) {
+    int error = 0;
+    {
+      const TSignalsHeld held;  // once renamed, the file is no signal's to remove
+      if (::rename(FPath.c_str(), Path.c_str()) != 0) {
+        error = errno;
+      } else {
+        ForgetFileToRemove();
+        FPath.clear();
+      }
+    }
+    errno = error;
+    return error == 0;
+  }
 
 private:
   std::string FPath;
@@ -96,8 +125,7 @@ void WriteFileAtomically(const std::string& Folder, const std::string& Name,
       ::fsync(temporary.Descriptor()) != 0 || !temporary.Close()) {
     throw WriteError(path, errno);
   }
-  if (::rename(temporary.Path().c_str(), path.c_str()) != 0) throw WriteError(path, errno);
-  temporary.Kept();
+  if (!temporary.RenameTo(path)) throw WriteError(path, errno);
 }
 
 }  // namespace gen

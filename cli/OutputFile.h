@@ -21,7 +21,8 @@ std::string OutputFileName(const std::string& TableName);
 
 // Writes Text to Folder/Name through a temporary file in Folder that is
 // renamed into place: a failure leaves the file that was there before as it
-// was, and no temporary file behind. Throws FileWriteError.
+// was, and no temporary file behind; so does a termination signal once
+// InstallSignalCleanup has run. Throws FileWriteError.
 void WriteFileAtomically(const std::string& Folder, const std::string& Name,
                          const std::string& Text);
 

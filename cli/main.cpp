@@ -2,12 +2,17 @@
 // the tables and the field rows of a connection, and expands the chosen
 // formats for tables, on the same core, templates and settings file as the
 // window, writing the text the window shows.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,12 +24,15 @@
 #include "ConvertError.h"
 #include "DatabaseError.h"
 #include "DriverPrimaryKeys.h"
+#include "ErrorOutput.h"
 #include "FieldCatalogue.h"
 #include "GenOptions.h"
 #include "GenerationJob.h"
 #include "NameQuoting.h"
 #include "OutputFile.h"
+#include "PasswordInput.h"
 #include "ProgramFolders.h"
+#include "SignalCleanup.h"
 #include "TemplateReader.h"
 #include "UnitMkSql.h"
 #include "Unitini.h"
@@ -49,6 +57,67 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
+// The window's executable beside this one: the program folders are the
+// window's, and a portable copy names its settings file after the window's
+// executable (sorvane.ini), not after this one.
+std::string WindowExecutablePath() {
+  const std::string path = ExecutablePath();
+  if (path.empty()) return path;
+  return (std::filesystem::path(path).parent_path() / "sorvane").string();
+}
+
+// What a usage error adds after its message.
+const char kHelpPointer[] = "see 'sorvane-gen --help' for the commands and options";
+
+// The options that give a connection, for a message that found none.
+const char kConnectionOptions[] =
+    "give one with --settings FILE, --kind N and its inputs, or --connect STRING";
+
+// What the panel's input Input holds in Inputs.
+const std::string& InputText(const TConnectionInputs& Inputs, gen::PanelInput Input) {
+  switch (Input) {
+    case gen::PanelInput::Server:
+      return Inputs.ServerText;
+    case gen::PanelInput::Database:
+      return Inputs.DatabaseText;
+    case gen::PanelInput::File:
+      return Inputs.FileText;
+    case gen::PanelInput::Dsn:
+      break;
+  }
+  return Inputs.DsnText;
+}
+
+// The name of the panel's input Input, for a message.
+const char* InputName(gen::PanelInput Input) {
+  switch (Input) {
+    case gen::PanelInput::Server:
+      return "server name";
+    case gen::PanelInput::Database:
+      return "database name";
+    case gen::PanelInput::File:
+      return "database file";
+    case gen::PanelInput::Dsn:
+      break;
+  }
+  return "DSN file";
+}
+
+// The database file of an Access kind must be a file that can be read; the
+// driver itself tells nothing useful about one that is not.
+void CheckDatabaseFile(const std::string& Path) {
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    ::close(fd);
+  }
+  if (error != 0) {
+    throw TExit(kFile, "データベースファイルを開けません: " + Path + ": " + std::strerror(error));
+  }
+}
+
 void WriteOut(const std::string& Text) {
   if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() || std::fflush(stdout) != 0) {
     throw TExit(kFile, "標準出力に書き込めませんでした。");
@@ -64,17 +133,26 @@ public:
   int Run() {
     LoadSettingsAndFolders();
     if (O.Command == "formats") return ListFormats();
-    Connect();
+    // What can be checked without the database is checked before the
+    // password is asked for and the connection is made: the connection's
+    // inputs (a DSN file is read), then the chosen formats.
+    const TConnectionProfile profile = ConnectionProfile();
+    std::vector<bool> ticked;
+    if (O.Command == "generate") {
+      LoadFormats();
+      ticked = ChosenFormats();
+    }
+    Connect(profile);
     if (O.Command == "tables") return ListTables();
     if (O.Command == "fields") return ListFields();
-    return Generate();
+    return Generate(ticked);
   }
 
 private:
   void LoadSettingsAndFolders() {
-    Folders =
-        platform::PrepareProgramFolders(ExecutablePath(), platform::UserEnvironment::FromProcess());
-    if (!Folders.Problem.empty()) std::cerr << Folders.Problem << '\n';
+    Folders = platform::PrepareProgramFolders(WindowExecutablePath(),
+                                              platform::UserEnvironment::FromProcess());
+    gen::Say(Folders.Problem);
     Settings.SetIniFileName(O.SettingsFile ? *O.SettingsFile : Folders.SettingsFile);
     Settings.SetAutoSave(false);  // the window's file is only read
     if (O.SettingsFile && !std::filesystem::is_regular_file(*O.SettingsFile)) {
@@ -96,7 +174,7 @@ private:
           Titles.push_back(Title);
           return static_cast<int32_t>(Titles.size() - 1);
         },
-        [](const std::string& Text) { std::cerr << Text << '\n'; });
+        [](const std::string& Text) { gen::Say(Text); });
     FileNames = FormatFileNames(folder);
     FileNames.resize(Titles.size());
   }
@@ -115,23 +193,42 @@ private:
   // direct mode, as the window's kind list does.
   int PanelKind() const { return O.Kind ? *O.Kind : Settings.SelDB(); }
 
-  void Connect() {
+  // The connection of the settings file must have a kind and the input that
+  // the kind cannot do without; a new user's missing file has neither.
+  void CheckSettingsConnection(const TConnectionInputs& Inputs) const {
+    const std::string& path = Settings.IniFileName();
+    if (!Settings.FileFound()) {
+      throw gen::UsageError("no connection is set up: there is no settings file" +
+                            (path.empty() ? std::string() : " " + path) + "; " +
+                            kConnectionOptions);
+    }
+    const gen::KindInputs* kind = gen::InputsOfKind(Inputs.Kind);
+    std::string missing;
+    if (kind == nullptr) {
+      missing = "its database kind " + std::to_string(Inputs.Kind) + " is none of 0 to 5";
+    } else if (InputText(Inputs, kind->Needed).empty()) {
+      missing = "kind " + std::to_string(Inputs.Kind) + " (" + kind->Name + ") has no " +
+                InputName(kind->Needed);
+    }
+    if (!missing.empty()) {
+      throw gen::UsageError("no connection is set up in " + path + ": " + missing + "; " +
+                            kConnectionOptions);
+    }
+  }
+
+  // The connection string of the options, or else of the settings file,
+  // checked as far as it can be without the database.
+  TConnectionProfile ConnectionProfile() const {
     TConnectionInputs inputs;
-    std::string user = Settings.User();
-    std::string password = Settings.Pass();
     if (O.Connect) {
       inputs.ProfileMode = false;
       inputs.ConnectText = *O.Connect;
-      user.clear();
-      password.clear();
     } else if (O.Kind) {
       inputs.Kind = *O.Kind;
       inputs.ServerText = O.Server.value_or("");
       inputs.DatabaseText = O.Database.value_or("");
       inputs.FileText = O.File.value_or("");
       inputs.DsnText = O.Dsn.value_or("");
-      user.clear();
-      password.clear();
     } else {
       inputs.ProfileMode = Settings.Sw1();
       if (!inputs.ProfileMode) {
@@ -144,7 +241,19 @@ private:
       inputs.DatabaseText = Settings.Database();
       inputs.FileText = Settings.FileName();
       inputs.DsnText = Settings.DSN();
+      CheckSettingsConnection(inputs);
     }
+    if (inputs.ProfileMode && (inputs.Kind == dkAccess97 || inputs.Kind == dkAccess2000)) {
+      CheckDatabaseFile(inputs.FileText);
+    }
+    return MakeConnection(inputs);
+  }
+
+  void Connect(const TConnectionProfile& Profile) {
+    // The settings file's user and password go with its connection only.
+    const bool fromSettings = !O.Connect && !O.Kind;
+    std::string user = fromSettings ? Settings.User() : std::string();
+    std::string password = fromSettings ? Settings.Pass() : std::string();
     if (O.User) user = *O.User;
     if (O.PasswordEnv) {
       const char* value = std::getenv(O.PasswordEnv->c_str());
@@ -153,14 +262,17 @@ private:
       }
       password = value;
     } else if (O.PasswordStdin) {
-      password.clear();
-      std::getline(std::cin, password);
-      if (!password.empty() && password.back() == '\r') password.pop_back();
+      const std::optional<std::string> line =
+          gen::ReadPassword(std::string(gen::kProgramPrefix) + "password: ");
+      if (!line) {
+        throw gen::UsageError(
+            "--password-stdin: standard input holds no line (an empty line is an empty "
+            "password)");
+      }
+      password = *line;
     }
-
-    const TConnectionProfile profile = MakeConnection(inputs);
-    DatabaseName = profile.DatabaseName;
-    Connection.SetConnectionString(profile.ConnectionString);
+    DatabaseName = Profile.DatabaseName;
+    Connection.SetConnectionString(Profile.ConnectionString);
     Connection.SetLoginPrompt(false);  // no dialog: the options give user and password
     Connection.Open(user, password);
     if (!Connection.Connected()) throw TExit(kDatabase, "接続に失敗しました。");
@@ -215,7 +327,21 @@ private:
     }
   }
 
+  // Every one of Tables must be in the connection's table list: a name that is
+  // not is the same usage error in every command.
+  void CheckListed(const std::vector<std::string>& Tables, const std::vector<std::string>& Listed) {
+    for (const std::string& table : Tables) {
+      if (!Holds(Listed, table)) {
+        throw gen::UsageError("no table \"" + table +
+                              "\" in the connection (the list: sorvane-gen tables)");
+      }
+    }
+  }
+
   int ListFields() {
+    std::vector<std::string> listed;
+    Connection.GetTableNames(listed);
+    CheckListed(O.Names, listed);
     std::string out;
     for (const TFieldRow& row : FieldRows(O.Names.front())) {
       out += row.Caption + '\t' + row.TypeLabel + '\t' + row.SizeText + '\n';
@@ -224,13 +350,22 @@ private:
     return kDone;
   }
 
-  // The positions of the chosen formats, as ticks of the format list.
+  // The positions of the chosen formats, as ticks of the format list; at
+  // least one.
   std::vector<bool> ChosenFormats() const {
     std::vector<bool> ticked(Titles.size(), false);
     if (O.Formats.empty()) {
       const std::string& ticks = Settings.Format();
-      for (std::size_t i = 0; i < Titles.size(); ++i)
+      bool any = false;
+      for (std::size_t i = 0; i < Titles.size(); ++i) {
         ticked[i] = i < ticks.size() && ticks[i] == '1';
+        any = any || ticked[i];
+      }
+      if (!any) {
+        throw gen::UsageError(
+            "no format chosen: give --format NAME (repeatable; the list: sorvane-gen formats), "
+            "or tick formats in the window");
+      }
       return ticked;
     }
     for (const std::string& name : O.Formats) {
@@ -290,9 +425,9 @@ private:
       }
     }
     if (O.WhereKeys && where.empty()) {
-      std::cerr << "sorvane-gen: 警告: テーブル " << Table
-                << " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
-                   "すべての行が対象になります。\n";
+      gen::Say("警告: テーブル " + Table +
+               " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
+               "すべての行が対象になります。");
     }
     std::string text = MakeRunText(
         output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
@@ -308,16 +443,11 @@ private:
     return text;
   }
 
-  int Generate() {
-    LoadFormats();
-    const std::vector<bool> ticked = ChosenFormats();
+  int Generate(const std::vector<bool>& Ticked) {
     std::vector<std::string> listed;
     Connection.GetTableNames(listed);
-    std::vector<std::string> tables = O.All ? listed : O.Names;
-    for (const std::string& table : tables) {
-      if (!Holds(listed, table))
-        throw gen::UsageError("no table \"" + table + "\" in the connection");
-    }
+    const std::vector<std::string> tables = O.All ? listed : O.Names;
+    CheckListed(tables, listed);
     if (O.OutputDir) {
       std::error_code error;
       std::filesystem::create_directories(*O.OutputDir, error);
@@ -329,17 +459,17 @@ private:
     std::string out;
     for (std::size_t k = 0; k < tables.size(); ++k) {
       if (progress) {
-        std::cerr << "\r\x1b[K" << (k + 1) << " / " << tables.size() << "  " << tables[k]
-                  << std::flush;
+        gen::ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
+                          tables[k]);
       }
-      std::string text = TableText(tables[k], ticked);
+      std::string text = TableText(tables[k], Ticked);
       if (O.OutputDir) {
         gen::WriteFileAtomically(*O.OutputDir, gen::OutputFileName(tables[k]), text);
       } else {
         out += text;
       }
     }
-    if (progress) std::cerr << "\r\x1b[K" << std::flush;
+    gen::ClearProgress();
     // Standard output gets the text only once every table has been made.
     if (!O.OutputDir) WriteOut(out);
     return kDone;
@@ -358,8 +488,12 @@ private:
 };
 
 int Fail(ExitStatus Status, const std::string& Text) {
-  std::cerr << Text << '\n';
+  gen::Say(Text);
   return Status;
+}
+
+int UsageFailure(const gen::UsageError& Error) {
+  return Fail(kUsage, std::string(Error.what()) + "\n" + kHelpPointer);
 }
 
 }  // namespace
@@ -369,8 +503,7 @@ int main(int argc, char* argv[]) {
   try {
     options = gen::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const gen::UsageError& error) {
-    std::cerr << "sorvane-gen: " << error.what() << "\n\n" << gen::kUsage;
-    return kUsage;
+    return UsageFailure(error);
   }
   if (options.Help) {
     std::cout << gen::kUsage;
@@ -380,12 +513,12 @@ int main(int argc, char* argv[]) {
     std::cout << "sorvane-gen " SORVANE_VERSION "\n";
     return kDone;
   }
+  gen::InstallSignalCleanup();
   try {
     TJob job(options);
     return job.Run();
   } catch (const gen::UsageError& error) {
-    std::cerr << "sorvane-gen: " << error.what() << "\n\n" << gen::kUsage;
-    return kUsage;
+    return UsageFailure(error);
   } catch (const TExit& error) {
     return Fail(error.Status(), error.what());
   } catch (const EDatabaseError& error) {

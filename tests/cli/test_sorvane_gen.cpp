@@ -2,49 +2,26 @@
 // file: its output, its exit status and what it leaves in the output folder.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "DbTestSupport.h"
+#include "GenProcess.h"
 
 namespace {
 
 using db_test::Env;
-using db_test::TempFolder;
+using gen_test::ExpectEveryLineNamed;
+using gen_test::Lines;
+using gen_test::Quoted;
+using gen_test::Result;
+using gen_test::RunGen;
+using gen_test::RunProgram;
+using gen_test::SqliteString;
 using test_support::ReadBytes;
-
-std::string Quoted(const std::string& Text) {
-  std::string out = "'";
-  for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs sorvane-gen with Args; Prefix is shell text run before it (limits,
-// variables), Input goes to its standard input.
-Result RunGen(const std::vector<std::string>& Args, const std::string& Prefix = "",
-              const std::string& Input = "") {
-  TempFolder io;
-  test_support::WriteBytes(io / "in", Input);
-  std::string command = Prefix + " exec " + Quoted(SORVANE_GEN);
-  for (const std::string& arg : Args) command += " " + Quoted(arg);
-  command += " <" + Quoted(io / "in") + " >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
-  const int status = std::system(("/bin/sh -c " + Quoted(command)).c_str());
-  Result r;
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadBytes(io / "out");
-  r.Err = ReadBytes(io / "err");
-  return r;
-}
+using test_support::TempFolder;
 
 class SampleTest : public ::testing::Test {
 protected:
@@ -98,31 +75,183 @@ TEST_F(SampleTest, GeneratesTheChosenFormatsInListOrder) {
   EXPECT_NE(lf.Out.find("INSERT INTO products (\n"), std::string::npos);
 }
 
+// A usage error says what is wrong on one line and points to --help on the
+// next, both after the program's name; the usage text itself is not repeated.
 TEST_F(SampleTest, WrongUsageIsStatusOneWithAMessage) {
   const struct {
+    bool OnTheSample;  // with the sample's connection options before Args
     std::vector<std::string> Args;
     const char* Message;
   } cases[] = {
-      {{"tables", "--bogus"}, "unknown option --bogus"},
-      {{"generate"}, "generate needs a TABLE or --all"},
-      {{"fields"}, "fields takes one TABLE"},
-      {{"frobnicate"}, "unknown command"},
-      {{"tables", "--password", "x"}, "never given as an argument"},
-      {{"generate", "products", "--format", "nope"}, "no format \"nope\""},
-      {{"generate", "products", "--format=1", "--where", "nope"}, "no field \"nope\""},
-      {{"generate", "products", "--format=1", "--skip", "nope"}, "no field \"nope\""},
-      {{"generate", "nosuch", "--format=1"}, "no table \"nosuch\""},
-      {{"tables", "-x"}, "unknown option -x"},
-      {{"tables", "--lf=1"}, "--lf takes no value"},
+      {true, {"tables", "--bogus"}, "unknown option --bogus"},
+      {true, {"generate"}, "generate needs a TABLE or --all"},
+      {true, {"fields"}, "fields takes one TABLE"},
+      {true, {"frobnicate"}, "unknown command"},
+      {true, {"tables", "--password", "x"}, "never given as an argument"},
+      {true, {"generate", "products", "--format", "nope"}, "no format \"nope\""},
+      {true, {"generate", "products", "--format=1", "--where", "nope"}, "no field \"nope\""},
+      {true, {"generate", "products", "--format=1", "--skip", "nope"}, "no field \"nope\""},
+      {true, {"tables", "-x"}, "unknown option -x"},
+      {true, {"tables", "--lf=1"}, "--lf takes no value"},
+      // A table that is not in the list is the same mistake in every command.
+      {true, {"generate", "nosuch", "--format=1"}, "no table \"nosuch\" in the connection"},
+      {true, {"fields", "nosuch"}, "no table \"nosuch\" in the connection"},
+      {true, {"generate", "products", "nosuch", "--format=1"}, "no table \"nosuch\""},
+      // Each kind needs its own input and takes no other.
+      {false, {"--kind", "4", "tables"}, "--kind 4 (ODBC file DSN) needs --dsn"},
+      {false, {"--kind", "4", "--dsn", "", "tables"}, "--kind 4 (ODBC file DSN) needs --dsn"},
+      {false, {"--kind", "0", "tables"}, "--kind 0 (SQL server) needs --server"},
+      {false, {"--kind", "1", "tables"}, "--kind 1 (Microsoft Access 97) needs --file"},
+      {false, {"--kind", "2", "--database", "d", "tables"}, "needs --file"},
+      {false, {"--kind", "3", "tables"}, "--kind 3 (ORACLE) needs --server"},
+      {false, {"--kind", "5", "tables"}, "--kind 5 (ODBC system DSN) needs --server"},
+      {true, {"--server", "x", "tables"}, "--kind 4 (ODBC file DSN) takes no --server"},
+      {false,
+       {"--kind", "0", "--server", "s", "--file", "f", "tables"},
+       "--kind 0 (SQL server) takes no --file"},
+      {false,
+       {"--kind", "2", "--file", "f", "--database", "d", "tables"},
+       "--kind 2 (Microsoft Access 2000) takes no --database"},
+      {false, {"--kind", "3", "--server", "s", "--database", "d", "tables"}, "takes no --database"},
+      {false, {"--kind", "5", "--server", "s", "--dsn", "d", "tables"}, "takes no --dsn"},
+      {false, {"--kind", "6", "tables"}, "--kind takes a database kind from 0 to 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
-    const Result r = RunGen(With(c.Args));
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("Usage: sorvane-gen"), std::string::npos);
+    const Result r = RunGen(c.OnTheSample ? With(c.Args) : c.Args);
+    EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_EQ(r.Out, "");
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_EQ(lines.size(), 2u) << r.Err;
+    EXPECT_EQ(lines[0].rfind("sorvane-gen: ", 0), 0u) << r.Err;
+    EXPECT_NE(lines[0].find(c.Message), std::string::npos) << r.Err;
+    EXPECT_EQ(lines[1].rfind("sorvane-gen: ", 0), 0u) << r.Err;
+    EXPECT_NE(lines[1].find("sorvane-gen --help"), std::string::npos) << r.Err;
   }
+}
+
+// A file or folder that cannot be read is status 3, whichever option or
+// setting names it, and the message names it.
+TEST_F(SampleTest, AFileThatCannotBeReadIsStatusThree) {
+  const std::string missing = Folder / "missing";
+  const std::string folder = Folder.Path().string();
+  const std::string connect = SqliteString(Folder / "sample/shop.db");
+  const struct {
+    std::vector<std::string> Args;
+    std::string Named;  // the path the message names
+  } cases[] = {
+      {{"--kind", "4", "--dsn", missing, "tables"}, missing},
+      {{"--kind", "2", "--file", missing, "tables"}, missing},
+      {{"--kind", "1", "--file", folder, "tables"}, folder},
+      {{"--settings", missing, "--connect", connect, "tables"}, missing},
+      {{"--formats-dir", missing, "formats"}, missing},
+      {{"--formats-dir", missing, "--connect", connect, "generate", "products"}, missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    const Result r = RunGen(c.Args);
+    EXPECT_EQ(r.Status, 3) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(c.Named), std::string::npos) << r.Err;
+    ExpectEveryLineNamed(r.Err);
+  }
+}
+
+// Without a --format, the ticks of the settings file choose; none at all is a
+// usage error that says how to choose.
+TEST_F(SampleTest, GenerateWithoutAChosenFormatIsAUsageError) {
+  const struct {
+    const char* Settings;  // the settings file's text
+    bool Chosen;
+  } cases[] = {
+      {"", false},
+      {"[setting]\nFormat=0000000\n", false},
+      {"[setting]\nFormat=1\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Settings);
+    const std::string settings = Folder / "settings.ini";
+    test_support::WriteBytes(settings, c.Settings);
+    const Result r = RunGen(With({"--settings", settings, "generate", "products"}));
+    if (c.Chosen) {
+      EXPECT_EQ(r.Status, 0) << r.Err;
+      EXPECT_NE(r.Out.find("INSERT INTO products ("), std::string::npos) << r.Out;
+      continue;
+    }
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("sorvane-gen: no format chosen"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("--format"), std::string::npos) << r.Err;
+    ExpectEveryLineNamed(r.Err);
+  }
+}
+
+// The password of --password-stdin is one line: an empty line is an empty
+// password (which SQLite takes), no line at all is a usage error.
+TEST_F(SampleTest, PasswordStdinReadsOneLine) {
+  const struct {
+    const char* Input;
+    int Status;
+  } cases[] = {{"", 1}, {"\n", 0}, {"secret\n", 0}, {"secret", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.Input)));
+    const Result r = RunGen(With({"--password-stdin", "tables"}), "", c.Input);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (c.Status == 0) {
+      EXPECT_EQ(r.Out, "customers\nproducts\norders\norder_lines\norder_totals\n");
+    } else {
+      EXPECT_NE(r.Err.find("sorvane-gen: --password-stdin: standard input holds no line"),
+                std::string::npos)
+          << r.Err;
+    }
+    ExpectEveryLineNamed(r.Err);
+  }
+}
+
+// "--" ends the options: the words after it are the command and table names,
+// also when they begin with "-".
+TEST(SorvaneGen, DoubleDashEndsTheOptions) {
+  TempFolder folder;
+  const std::string db = folder / "dash.db";
+  const std::string sql = "CREATE TABLE \"--all\" (a int); CREATE TABLE \"-x\" (b int);";
+  ASSERT_EQ(std::system(("sqlite3 " + Quoted(db) + " " + Quoted(sql)).c_str()), 0);
+  const Result r = RunGen({"--connect", SqliteString(db), "--formats-dir", gen_test::Formats(),
+                           "--format=1", "--", "generate", "-x", "--all"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::size_t x = r.Out.find("\"-x\" (");
+  const std::size_t all = r.Out.find("\"--all\" (");
+  ASSERT_NE(x, std::string::npos) << r.Out;
+  ASSERT_NE(all, std::string::npos) << r.Out;
+  EXPECT_LT(x, all);
+  EXPECT_EQ(r.Out.find("(\r\n b"), r.Out.rfind("(\r\n b")) << r.Out;  // each table once
+
+  const Result fields = RunGen({"--connect", SqliteString(db), "fields", "--", "--all"});
+  ASSERT_EQ(fields.Status, 0) << fields.Err;
+  EXPECT_EQ(fields.Out.substr(0, 3), "  a") << fields.Out;
+}
+
+// --help and the man page name the six kinds of the window's kind list and the
+// exit statuses, and the man page has its FILES section.
+TEST(SorvaneGen, HelpAndManualNameTheKindsAndExitStatuses) {
+  const Result help = RunGen({"--help"});
+  ASSERT_EQ(help.Status, 0) << help.Err;
+  const std::string manual = ReadBytes(Env("SORVANE_SOURCE_DIR") + "/cli/sorvane-gen.1");
+  const char* kinds[] = {"0  SQL server", "1  Microsoft Access 97", "2  Microsoft Access 2000",
+                         "3  ORACLE",     "4  ODBC file DSN",       "5  ODBC system DSN"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    EXPECT_NE(help.Out.find(kind), std::string::npos) << help.Out;
+    const std::string name = std::string(kind).substr(3);
+    EXPECT_NE(manual.find(name), std::string::npos);
+  }
+  for (const char* section : {".SH FILES", ".SH EXIT STATUS"}) {
+    EXPECT_NE(manual.find(section), std::string::npos) << section;
+  }
+  for (const char* status :
+       {"0  done", "1  wrong usage", "2  the connection or the database", "3  a file or folder"}) {
+    EXPECT_NE(help.Out.find(status), std::string::npos) << status << "\n" << help.Out;
+  }
+  EXPECT_NE(help.Out.find("  --  "), std::string::npos) << help.Out;
 }
 
 TEST_F(SampleTest, OutputWritesOneFilePerTable) {
@@ -154,6 +283,7 @@ TEST_F(SampleTest, AFailingWriteKeepsTheOldFileWhole) {
   EXPECT_NE(r.Err.find(out + "/products.txt"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadBytes(out + "/products.txt"), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
+  ExpectEveryLineNamed(r.Err);
 }
 
 TEST(SorvaneGen, TableNamesThatWouldLeaveTheOutputFolderAreEscaped) {
@@ -177,6 +307,95 @@ TEST(SorvaneGen, TableNamesThatWouldLeaveTheOutputFolderAreEscaped) {
   EXPECT_EQ(names, (std::vector<std::string>{"deep", "deep/out", "deep/out/%2E.%2Fescape.txt",
                                              "deep/out/%2E..txt", "deep/out/%2Ehidden.txt",
                                              "deep/out/50%25.txt", "odd.db"}));
+}
+
+// sorvane-gen copied where a user keeps it: beside the window in a portable
+// folder (one that holds format/), or installed in bin/ with the templates in
+// share/sorvane/format/, under a HOME of its own.
+class CopiedProgramTest : public SampleTest {
+protected:
+  // Copies sorvane-gen into a fresh folder and returns its path.
+  std::string Copy(bool Portable) {
+    const std::string dir = Folder / (Portable ? "portable" : "usr/bin");
+    const std::string templates =
+        Portable ? Folder / "portable/format" : Folder / "usr/share/sorvane/format";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(templates);
+    std::filesystem::copy_file(Formats() + "/01_insert.txt", templates + "/01_insert.txt");
+    std::filesystem::copy_file(SORVANE_GEN, dir + "/sorvane-gen");
+    return dir + "/sorvane-gen";
+  }
+  // The settings file of the window for the copy.
+  std::string WindowSettings(bool Portable) const {
+    return Portable ? Folder / "portable/sorvane.ini" : Folder / "home/.config/sorvane/sorvane.ini";
+  }
+  std::string Home() const { return Folder / "home"; }
+  Result Run(const std::string& Program, const std::vector<std::string>& Args) const {
+    return RunProgram(
+        Program, Args,
+        "HOME=" + Quoted(Home()) + "; export HOME; unset XDG_CONFIG_HOME XDG_DATA_HOME;");
+  }
+  static void Write(const std::string& Path, const std::string& Text) {
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    test_support::WriteBytes(Path, Text);
+  }
+};
+
+TEST_F(CopiedProgramTest, TheWindowsSettingsFileGivesTheConnection) {
+  for (const bool portable : {true, false}) {
+    SCOPED_TRACE(portable ? "portable" : "installed");
+    const std::string program = Copy(portable);
+    Write(WindowSettings(portable), "[setting]\nSw1=TRUE\nSelDB=4\nDSN=" + Dsn + "\nFormat=1\n");
+    // A file named after this program is not the window's and is not read.
+    Write(std::filesystem::path(WindowSettings(portable)).replace_filename("sorvane-gen.ini"),
+          "[setting]\nSw1=TRUE\nSelDB=0\nServer=nowhere\n");
+    const Result tables = Run(program, {"tables"});
+    EXPECT_EQ(tables.Status, 0) << tables.Err;
+    EXPECT_EQ(tables.Out, "customers\nproducts\norders\norder_lines\norder_totals\n");
+    const Result gen = Run(program, {"generate", "products"});
+    EXPECT_EQ(gen.Status, 0) << gen.Err;
+    EXPECT_NE(gen.Out.find("INSERT INTO products ("), std::string::npos) << gen.Out;
+    std::filesystem::remove_all(Folder / "portable");
+    std::filesystem::remove_all(Folder / "usr");
+    std::filesystem::remove_all(Home());
+  }
+}
+
+// Without a connection in the options or the settings file, the message says
+// so and names the options that give one, instead of trying a connection.
+TEST_F(CopiedProgramTest, NoConnectionSetUpIsAUsageError) {
+  const struct {
+    bool Portable;
+    const char* Settings;  // nullptr: no settings file
+  } cases[] = {
+      {true, nullptr},
+      {false, nullptr},
+      // The window closed without a connection made: kind 0 with no server.
+      {true, "[setting]\nSw1=TRUE\nSelDB=0\nServer=\nFormat=1\n"},
+      {false, "[setting]\nSw1=TRUE\nSelDB=4\nDSN=\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Portable ? "portable " : "installed ") +
+                 (c.Settings ? c.Settings : "(none)"));
+    const std::string program = Copy(c.Portable);
+    if (c.Settings) Write(WindowSettings(c.Portable), c.Settings);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"tables"}, {"fields", "products"}, {"generate", "products"}}) {
+      const Result r = Run(program, args);
+      EXPECT_EQ(r.Status, 1) << r.Err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err.rfind("sorvane-gen: no connection is set up", 0), 0u) << r.Err;
+      EXPECT_NE(r.Err.find(WindowSettings(c.Portable)), std::string::npos) << r.Err;
+      for (const char* option : {"--settings", "--kind", "--connect"}) {
+        EXPECT_NE(r.Err.find(option), std::string::npos) << option << "\n" << r.Err;
+      }
+      EXPECT_EQ(r.Err.find("IM007"), std::string::npos) << r.Err;
+      ExpectEveryLineNamed(r.Err);
+    }
+    std::filesystem::remove_all(Folder / "portable");
+    std::filesystem::remove_all(Folder / "usr");
+    std::filesystem::remove_all(Home());
+  }
 }
 
 class PostgresTest : public ::testing::Test {
@@ -237,6 +456,29 @@ TEST_F(PostgresTest, AWrongPasswordIsStatusTwoAndNeverShown) {
     EXPECT_FALSE(r.Err.empty());
     EXPECT_EQ(r.Err.find(password), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out.find(password), std::string::npos);
+    ExpectEveryLineNamed(r.Err);
+  }
+}
+
+TEST_F(PostgresTest, PasswordStdinTakesTheFirstLineAsItStands) {
+  const std::string password = Env("SORVANE_PG_PASSWORD");
+  const struct {
+    std::string Input;
+    int Status;
+  } cases[] = {
+      {password + "\n", 0},        {password, 0},  // the last line without its line end
+      {password + "\r\n", 0},      {password + "\nsecond line\n", 0},
+      {"\n" + password + "\n", 2},  // an empty first line is an empty password
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Status);
+    const Result r = RunGen({"--kind", "5", "--server", Env("SORVANE_PG_DSN"), "--user",
+                             Env("SORVANE_PG_USER"), "--password-stdin", "tables"},
+                            "", c.Input);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_EQ(r.Out.empty(), c.Status != 0) << r.Out;
+    EXPECT_EQ(r.Err.find(password), std::string::npos) << r.Err;
+    ExpectEveryLineNamed(r.Err);
   }
 }
 
@@ -272,6 +514,7 @@ TEST_F(PostgresTest, AConnectionStringWithoutAKindTakesTheDriversKeys) {
   EXPECT_NE(gen.Out.find("DELETE FROM notes\r\n\r\n"), std::string::npos) << gen.Out;
   EXPECT_NE(gen.Err.find("テーブル notes には主キーがありません"), std::string::npos) << gen.Err;
   EXPECT_EQ(gen.Err.find("order_lines"), std::string::npos) << gen.Err;
+  ExpectEveryLineNamed(gen.Err);
 }
 
 TEST_F(SampleTest, AFailingSpPkeysNamesTheWayToTheDriversKeys) {
@@ -282,6 +525,8 @@ TEST_F(SampleTest, AFailingSpPkeysNamesTheWayToTheDriversKeys) {
   EXPECT_NE(kind0.Err.find("sp_pkeys"), std::string::npos) << kind0.Err;
   EXPECT_NE(kind0.Err.find("--kind を付けずに --connect で接続すると"), std::string::npos)
       << kind0.Err;
+  EXPECT_GT(Lines(kind0.Err).size(), 1u) << kind0.Err;
+  ExpectEveryLineNamed(kind0.Err);
   const Result driver = RunGen({"--connect", connect, "fields", "orders"});
   ASSERT_EQ(driver.Status, 0) << driver.Err;
   EXPECT_EQ(driver.Out.substr(0, 2), "* ") << driver.Out;

@@ -1,0 +1,86 @@
+#include "SignalCleanup.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace gen {
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the handler undoes; only changed with the signals held, so the
+// handler never sees half of a change.
+char gFileToRemove[PATH_MAX];
+termios gTerminalSettings;
+int gTerminal = -1;
+
+sigset_t TerminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : kSignals) sigaddset(&signals, signal);
+  return signals;
+}
+
+// Only async-signal-safe calls: tcsetattr, unlink, sigaction, sigprocmask,
+// raise, _exit.
+extern "C" void OnTerminationSignal(int Signal) {
+  if (gTerminal >= 0) ::tcsetattr(gTerminal, TCSANOW, &gTerminalSettings);
+  if (gFileToRemove[0] != '\0') ::unlink(gFileToRemove);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(Signal, &standard, nullptr);
+  sigset_t signal;
+  sigemptyset(&signal);
+  sigaddset(&signal, Signal);
+  ::sigprocmask(SIG_UNBLOCK, &signal, nullptr);
+  ::raise(Signal);
+  ::_exit(128 + Signal);  // not reached: the default action ends the program
+}
+
+}  // namespace
+
+void InstallSignalCleanup() {
+  struct sigaction handler {};
+  handler.sa_handler = OnTerminationSignal;
+  handler.sa_mask = TerminationSignals();  // one cleanup at a time
+  for (const int signal : kSignals) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &handler, nullptr);
+  }
+}
+
+TSignalsHeld::TSignalsHeld() {
+  const sigset_t signals = TerminationSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, &FBefore);
+}
+
+TSignalsHeld::~TSignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
+}
+
+bool RemoveOnSignal(const std::string& Path) {
+  if (Path.empty() || Path.size() >= sizeof gFileToRemove) return false;
+  std::memcpy(gFileToRemove, Path.c_str(), Path.size() + 1);
+  return true;
+}
+
+void ForgetFileToRemove() {
+  gFileToRemove[0] = '\0';
+}
+
+void RestoreOnSignal(int Descriptor, const termios& Settings) {
+  gTerminalSettings = Settings;
+  gTerminal = Descriptor;
+}
+
+void ForgetTerminalToRestore() {
+  gTerminal = -1;
+}
+
+}  // namespace gen

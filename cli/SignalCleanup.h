@@ -1,0 +1,42 @@
+// What a termination signal (SIGINT, SIGTERM, SIGHUP) undoes before the
+// program ends of it: the temporary output file being written is removed and
+// a terminal whose echo was turned off gets its settings back. Then the
+// signal ends the program with its usual status.
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <string>
+
+namespace gen {
+
+// Installs the handlers; a signal ignored at start stays ignored.
+void InstallSignalCleanup();
+
+// Holds the termination signals back while it lives, so that making a file or
+// changing the terminal and recording it for the handlers happen as one step.
+class TSignalsHeld {
+public:
+  TSignalsHeld();
+  ~TSignalsHeld();
+  TSignalsHeld(const TSignalsHeld&) = delete;
+  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+  sigset_t FBefore;
+};
+
+// The file a signal removes (one at a time); false when Path is too long to
+// keep. Call with the signals held.
+bool RemoveOnSignal(const std::string& Path);
+// No file to remove any more. Call with the signals held.
+void ForgetFileToRemove();
+
+// The terminal on Descriptor gets Settings back on a signal. Call with the
+// signals held.
+void RestoreOnSignal(int Descriptor, const termios& Settings);
+// No terminal to restore any more. Call with the signals held.
+void ForgetTerminalToRestore();
+
+}  // namespace gen

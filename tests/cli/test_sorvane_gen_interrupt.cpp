@@ -1,0 +1,160 @@
+// sorvane-gen interrupted by SIGINT or SIGTERM at random points of a long
+// `generate --all --output` run: it dies of the signal, leaves no temporary
+// file behind, and every file in the output folder is whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GenProcess.h"
+
+extern char** environ;
+
+namespace {
+
+using gen_test::Quoted;
+using gen_test::SqliteString;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+
+// Every file of Folder by name, with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& Folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder, error)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+bool HoldsAFile(const std::string& Folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(Folder, error);
+  return !error && it != std::filesystem::directory_iterator();
+}
+
+// Starts Args[0] with Args, its signals at their defaults, its output thrown away.
+pid_t Start(const std::vector<std::string>& Args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? pid : -1;
+}
+
+TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
+  TempFolder folder;
+  // A few hundred tables of a dozen columns each.
+  std::string sql = "BEGIN;";
+  for (int t = 0; t < 300; ++t) {
+    sql += "CREATE TABLE t" + std::to_string(t) + " (id integer primary key";
+    for (int c = 0; c < 12; ++c) sql += ", c" + std::to_string(c) + " varchar(20)";
+    sql += ");";
+  }
+  sql += "COMMIT;";
+  const std::string db = folder / "many.db";
+  test_support::WriteBytes(folder / "many.sql", sql);
+  ASSERT_EQ(std::system(("sqlite3 " + Quoted(db) + " <" + Quoted(folder / "many.sql")).c_str()), 0);
+
+  const auto args = [&](const std::string& Out) {
+    return std::vector<std::string>{SORVANE_GEN,
+                                    "--connect",
+                                    SqliteString(db),
+                                    "--formats-dir",
+                                    gen_test::Formats(),
+                                    "--format=1",
+                                    "--format=3",
+                                    "--format=5",
+                                    "--where-keys",
+                                    "generate",
+                                    "--all",
+                                    "--output",
+                                    Out};
+  };
+
+  // The whole run, for the files every interrupted run must match.
+  const std::string whole = folder / "whole";
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t first = Start(args(whole));
+  ASSERT_GT(first, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto took = std::chrono::steady_clock::now() - begin;
+  const std::map<std::string, std::string> expected = FilesOf(whole);
+  ASSERT_EQ(expected.size(), 300u);
+
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+  std::uniform_int_distribution<long long> delay(0, longest);
+
+  int killed = 0;
+  for (int run = 0; run < 30 && killed < 8; ++run) {
+    const int signal = run % 2 == 0 ? SIGINT : SIGTERM;
+    const std::string out = folder / ("out" + std::to_string(run));
+    const pid_t pid = Start(args(out));
+    ASSERT_GT(pid, 0);
+    // Once the first file is there the run is writing: then a random wait.
+    bool exited = false;
+    while (!HoldsAFile(out) && !exited) {
+      exited = ::waitpid(pid, &status, WNOHANG) == pid;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!exited) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      ::kill(pid, signal);
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::map<std::string, std::string> files = FilesOf(out);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+      ++killed;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(files.size(), expected.size());
+    }
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name);
+      ASSERT_NE(name.rfind(".sorvane-gen.", 0), 0u) << "a temporary file is left";
+      const auto found = expected.find(name);
+      ASSERT_NE(found, expected.end()) << "a file that the whole run does not write";
+      EXPECT_EQ(bytes, found->second);
+    }
+    std::filesystem::remove_all(out);
+  }
+  EXPECT_GE(killed, 8);
+}
+
+}  // namespace
