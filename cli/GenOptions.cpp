@@ -54,28 +54,15 @@ const char kUsage[] =
     "  3  a file or folder could not be read or written: the settings file, the\n"
     "     templates, the DSN file, the database file of kinds 1 and 2, the output\n";
 
-const KindInputs* InputsOfKind(int Kind) {
-  // As the window's database panel enables its inputs for each kind.
-  static const KindInputs kinds[] = {
-      {"SQL server", true, true, false, false, PanelInput::Server},
-      {"Microsoft Access 97", false, false, true, false, PanelInput::File},
-      {"Microsoft Access 2000", false, false, true, false, PanelInput::File},
-      {"ORACLE", true, false, false, false, PanelInput::Server},
-      {"ODBC file DSN", false, false, false, true, PanelInput::Dsn},
-      {"ODBC system DSN", true, false, false, false, PanelInput::Server},
-  };
-  return Kind >= 0 && Kind < 6 ? &kinds[Kind] : nullptr;
-}
-
-const char* OptionOf(PanelInput Input) {
+const char* OptionOf(TPanelInput Input) {
   switch (Input) {
-    case PanelInput::Server:
+    case TPanelInput::Server:
       return "--server";
-    case PanelInput::Database:
+    case TPanelInput::Database:
       return "--database";
-    case PanelInput::File:
+    case TPanelInput::File:
       return "--file";
-    case PanelInput::Dsn:
+    case TPanelInput::Dsn:
       return "--dsn";
   }
   return "";
@@ -145,22 +132,22 @@ void Apply(Options& O, const std::string& Name, const std::string& Value) {
 // The inputs of --kind: the one it needs is there and not empty, and none
 // that it does not read is given.
 void CheckKindInputs(const Options& O) {
-  const KindInputs& kind = *InputsOfKind(*O.Kind);
+  const TKindInputs& kind = *InputsOfKind(*O.Kind);
   const std::string named = "--kind " + std::to_string(*O.Kind) + " (" + kind.Name + ")";
   const struct {
-    PanelInput Input;
+    TPanelInput Input;
     const std::optional<std::string>& Value;
     bool Read;
   } inputs[] = {
-      {PanelInput::Server, O.Server, kind.Server},
-      {PanelInput::Database, O.Database, kind.Database},
-      {PanelInput::File, O.File, kind.File},
-      {PanelInput::Dsn, O.Dsn, kind.Dsn},
+      {TPanelInput::Server, O.Server, kind.Server},
+      {TPanelInput::Database, O.Database, kind.Database},
+      {TPanelInput::File, O.File, kind.File},
+      {TPanelInput::Dsn, O.Dsn, kind.Dsn},
   };
   for (const auto& input : inputs) {
     if (input.Input == kind.Needed && (!input.Value || input.Value->empty())) {
       throw UsageError(named + " needs " + OptionOf(input.Input) +
-                       (input.Input == PanelInput::Server ? " NAME" : " PATH"));
+                       (input.Input == TPanelInput::Server ? " NAME" : " PATH"));
     }
   }
   for (const auto& input : inputs) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionProfile.h"
+
 namespace gen {
 
 // Wrong usage: the message says what is wrong; a pointer to --help follows it.
@@ -35,22 +37,8 @@ struct Options {
   bool Version = false;
 };
 
-// The inputs of the database panel that a kind reads.
-enum class PanelInput { Server, Database, File, Dsn };
-
-// A database kind of the window's kind list: its name, and which of the
-// panel's inputs it reads (the ones the window enables for it).
-struct KindInputs {
-  const char* Name;
-  bool Server, Database, File, Dsn;
-  PanelInput Needed;  // the input it cannot do without
-};
-
-// The kind numbered Kind (0 to 5); nullptr for any other number.
-const KindInputs* InputsOfKind(int Kind);
-
 // The option of Input, e.g. "--server".
-const char* OptionOf(PanelInput Input);
+const char* OptionOf(TPanelInput Input);
 
 // Reads Args (without the program name). "--" ends the options: every word
 // after it is the command or a table. Throws UsageError.

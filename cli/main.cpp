@@ -74,30 +74,30 @@ const char kConnectionOptions[] =
     "give one with --settings FILE, --kind N and its inputs, or --connect STRING";
 
 // What the panel's input Input holds in Inputs.
-const std::string& InputText(const TConnectionInputs& Inputs, gen::PanelInput Input) {
+const std::string& InputText(const TConnectionInputs& Inputs, TPanelInput Input) {
   switch (Input) {
-    case gen::PanelInput::Server:
+    case TPanelInput::Server:
       return Inputs.ServerText;
-    case gen::PanelInput::Database:
+    case TPanelInput::Database:
       return Inputs.DatabaseText;
-    case gen::PanelInput::File:
+    case TPanelInput::File:
       return Inputs.FileText;
-    case gen::PanelInput::Dsn:
+    case TPanelInput::Dsn:
       break;
   }
   return Inputs.DsnText;
 }
 
 // The name of the panel's input Input, for a message.
-const char* InputName(gen::PanelInput Input) {
+const char* InputName(TPanelInput Input) {
   switch (Input) {
-    case gen::PanelInput::Server:
+    case TPanelInput::Server:
       return "server name";
-    case gen::PanelInput::Database:
+    case TPanelInput::Database:
       return "database name";
-    case gen::PanelInput::File:
+    case TPanelInput::File:
       return "database file";
-    case gen::PanelInput::Dsn:
+    case TPanelInput::Dsn:
       break;
   }
   return "DSN file";
@@ -202,7 +202,7 @@ private:
                             (path.empty() ? std::string() : " " + path) + "; " +
                             kConnectionOptions);
     }
-    const gen::KindInputs* kind = gen::InputsOfKind(Inputs.Kind);
+    const TKindInputs* kind = InputsOfKind(Inputs.Kind);
     std::string missing;
     if (kind == nullptr) {
       missing = "its database kind " + std::to_string(Inputs.Kind) + " is none of 0 to 5";

@@ -111,3 +111,16 @@ TConnectionProfile MakeConnection(const TConnectionInputs& Inputs) {
   profile.ConnectionString = Inputs.ConnectText;
   return profile;
 }
+
+const TKindInputs* InputsOfKind(int Kind) {
+  // As the window's database panel enables its inputs for each kind.
+  static const TKindInputs kinds[] = {
+      {"SQL server", true, true, false, false, TPanelInput::Server},
+      {"Microsoft Access 97", false, false, true, false, TPanelInput::File},
+      {"Microsoft Access 2000", false, false, true, false, TPanelInput::File},
+      {"ORACLE", true, false, false, false, TPanelInput::Server},
+      {"ODBC file DSN", false, false, false, true, TPanelInput::Dsn},
+      {"ODBC system DSN", true, false, false, false, TPanelInput::Server},
+  };
+  return Kind >= 0 && Kind < 6 ? &kinds[Kind] : nullptr;
+}

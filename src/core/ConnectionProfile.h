@@ -16,6 +16,20 @@ enum TDatabaseKind {
   dkSystemDsn = 5
 };
 
+// The inputs of the database panel that a kind reads.
+enum class TPanelInput { Server, Database, File, Dsn };
+
+// A database kind of the window's kind list: its name, and which of the
+// panel's inputs it reads (the ones the window enables for it).
+struct TKindInputs {
+  const char* Name;
+  bool Server, Database, File, Dsn;
+  TPanelInput Needed;  // the input it cannot do without
+};
+
+// The kind numbered Kind (0 to 5); nullptr for any other number.
+const TKindInputs* InputsOfKind(int Kind);
+
 // What the connect command takes from the inputs of one kind.
 struct TConnectionProfile {
   std::string ConnectionString;

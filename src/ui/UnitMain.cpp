@@ -1,6 +1,7 @@
 #include "UnitMain.h"
 
 #include "Application.h"
+#include "ConnectionProfile.h"
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "GridLines.h"
@@ -359,28 +360,9 @@ void TFormMain::rbSw1Click(QObject* Sender) {
 }
 
 void TFormMain::cbSelDBClick() {
-  struct Inputs {
-    bool File, Dsn, Server, Database;
-  };
-  Inputs on{};
-  switch (ui->cbSelDB->currentIndex()) {
-    case 0:
-      on = {false, false, true, true};
-      break;
-    case 1:
-    case 2:
-      on = {true, false, false, false};
-      break;
-    case 3:
-    case 5:
-      on = {false, false, true, false};
-      break;
-    case 4:
-      on = {false, true, false, false};
-      break;
-    default:
-      return;  // no kind chosen: nothing changes
-  }
+  const TKindInputs* kind = InputsOfKind(ui->cbSelDB->currentIndex());
+  if (kind == nullptr) return;  // no kind chosen: nothing changes
+  const TKindInputs& on = *kind;
   for (QWidget* input : {static_cast<QWidget*>(ui->edFileName), static_cast<QWidget*>(ui->btFile),
                          static_cast<QWidget*>(ui->lbSub2_2)}) {
     input->setEnabled(on.File);

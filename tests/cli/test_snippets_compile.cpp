@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DbTestSupport.h"
+#include "GenProcess.h"
 
 namespace {
 
@@ -63,17 +64,8 @@ struct Case {
   bool WhereKeys;                  // ask for them with --where-keys, not --where
 };
 
-std::string Quoted(const std::string& Text) {
-  std::string out = "'";
-  for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using gen_test::Quoted;
+using gen_test::Result;
 
 // Runs Command in /bin/sh with no input; Out gets its standard output and
 // error together.
