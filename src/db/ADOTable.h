@@ -8,11 +8,21 @@
 #include "ADODataSet.h"
 #include "FieldType.h"
 
+// Whether a column takes NULL, as the driver tells.
+enum class TNullable { Unknown = 0, No, Yes };
+
 struct TField {
   std::string FieldName;  // as the database reports it
   TFieldType DataType = ftUnknown;
   int Size = 0;
   int AdoType = 0;  // the ADO column type code the type came from
+  // What else the driver says of the column, for templates that write types.
+  std::string TypeName;               // the type as the database names it ("varchar", "int4")
+  int SqlType = 0;                    // the ODBC SQL type
+  unsigned long long ColumnSize = 0;  // characters, bytes or digits, as the type has them
+  int DecimalDigits = -1;             // scale or fractional digits; -1 when the type has none
+  TNullable Nullable = TNullable::Unknown;
+  bool AutoIncrement = false;
 };
 
 class TADOTable : public TADODataSet {
