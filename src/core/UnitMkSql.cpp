@@ -265,6 +265,12 @@ private:
   bool FMade = false;
 };
 
+// The repetition placeholders, in the order of their steps.
+constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
+                                       "###C#",     "###PARAM#", "###TYPE#",  "###SIZE#",
+                                       "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#"};
+constexpr int kSteps = 12;
+
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
 
@@ -275,10 +281,13 @@ struct Repetition {
   std::string_view Quote;
   std::string_view Dummy;  // the format's Dummy, without the quotes
   std::string_view Index;
-  std::string_view Separator;     // the pass's separator
-  ParamSource* Params = nullptr;  // the names as parameters, made when first asked for
-  std::size_t Entry = 0;          // the entry's position in its list
-  bool InWhere = false;           // of the where fields
+  std::string_view Separator;          // the pass's separator
+  ParamSource* Params = nullptr;       // the names as parameters, made when first asked for
+  std::size_t Entry = 0;               // the entry's position in its list
+  bool InWhere = false;                // of the where fields
+  std::string_view RawName;            // the field name as it stands, for its cases
+  const TFieldFacts* Facts = nullptr;  // nullptr: the caller gave none
+  TCodeLanguage Language = TCodeLanguage::None;
   bool SeparatorBeforeName = false;
   bool SeparatorAfterName = false;
   bool SeparatorBeforeDummy = false;
@@ -286,7 +295,24 @@ struct Repetition {
   bool Separated = false;  // "###C#" gives the separator, else nothing
 };
 
-enum Placeholder : char { kField = 1, kDummy, kIndex, kQuote, kComma, kParam, kPlaceholderCount };
+// The markers of a compiled line stand between the control bytes that
+// templates hold (tab, LF, CR) and byte 26, which ends a template's text.
+enum Placeholder : char {
+  kField = 14,
+  kDummy,
+  kIndex,
+  kQuote,
+  kComma,
+  kParam,
+  kType,
+  kSize,
+  kNull,
+  kKey,
+  kCamel,
+  kPascal,
+  kPlaceholderCount
+};
+static_assert(kPlaceholderCount <= 26, "markers stay below byte 26");
 
 void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
@@ -314,6 +340,24 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
     case kParam:
       Out += R.Params->Get(R.InWhere, R.Entry);
       break;
+    case kType:
+      if (R.Facts != nullptr) Out += R.Facts->TypeName;
+      break;
+    case kSize:
+      if (R.Facts != nullptr) Out += R.Facts->SizeText;
+      break;
+    case kNull:
+      if (R.Facts != nullptr) Out += R.Facts->Nullable ? "NULL" : "NOT NULL";
+      break;
+    case kKey:
+      if (R.Facts != nullptr && R.Facts->Key) Out += "PRIMARY KEY";
+      break;
+    case kCamel:
+      Out += CamelCase(R.RawName, R.Language);
+      break;
+    case kPascal:
+      Out += PascalCase(R.RawName, R.Language);
+      break;
     default:
       break;
   }
@@ -339,6 +383,14 @@ void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition&
   if (S.copy.find("###PARAM#") != std::string::npos) {
     ReplaceAll(S.copy, "###PARAM#", R.Params->Get(R.InWhere, R.Entry), S.spare);
   }
+  // The field's facts and name cases, each made only when its placeholder is there.
+  for (int k = kType; k < kPlaceholderCount; ++k) {
+    const std::string_view name = kNames[k - kField];
+    if (S.copy.find(name.data(), 0, name.size()) == std::string::npos) continue;
+    S.name.clear();
+    AppendValue(S.name, static_cast<Placeholder>(k), R);
+    ReplaceAll(S.copy, name, S.name, S.spare);
+  }
   Out += S.copy;
 }
 
@@ -360,11 +412,6 @@ bool IsMarker(char c) {
 bool CanBeInPlaceholder(char c) {
   return c == '#' || (c >= 'A' && c <= 'Z') || IsMarker(c);
 }
-
-// The repetition placeholders, in the order of their steps.
-constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#",
-                                       "###Q#",     "###C#",     "###PARAM#"};
-constexpr int kSteps = 6;
 
 // Whether step Step could find its placeholder in Text (compiled bytes)
 // across a value put in by an earlier step, for any values without "#",
@@ -512,7 +559,8 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
 // Entries, joined by CR LF, into Out.
 void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
             const std::vector<std::string>& Entries, const std::vector<std::string_view>& Written,
-            ParamSource& Params, std::string& Out, Scratch& S) {
+            ParamSource& Params, const std::vector<TFieldFacts>* Facts, std::string& Out,
+            Scratch& S) {
   Out.clear();
   const std::size_t n = Entries.size();
   if (n == 0) return;
@@ -527,6 +575,9 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
     r.Params = &Params;
     r.Entry = i;
     r.InWhere = ThePass == Pass::Where;
+    r.RawName = NameOf(entry);
+    if (Facts != nullptr && i < Facts->size()) r.Facts = &(*Facts)[i];
+    r.Language = F.Language;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
     r.Dummy = F.Dummy;
@@ -547,7 +598,8 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
 
     const bool later = ThePass == Pass::Where && i > 0;
     const CompiledLine& compiled = later ? forms.Rest : forms.First;
-    if (compiled.Usable && !HasHash(r.Name)) {
+    if (compiled.Usable && !HasHash(r.Name) &&
+        (r.Facts == nullptr || !HasHash(r.Facts->TypeName))) {
       AppendCompiled(Out, compiled, r);
     } else {
       AppendStepByStep(Out, later ? std::string_view(forms.LaterLine) : Line, r, S);
@@ -753,6 +805,16 @@ void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText,
                 const TNameRules& Names) {
+  static const std::vector<TFieldFacts> none;
+  MakeSource(OutputFields, WhereFields, DatabaseName, TableName, ListIndex, SourceText, Names, none,
+             none);
+}
+
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
+                const TNameRules& Names, const std::vector<TFieldFacts>& OutputFacts,
+                const std::vector<TFieldFacts>& WhereFacts) {
   const TFormatRec* found = nullptr;
   for (int32_t p = 0; p < FormatCount; ++p) {
     if (FormatTable[p].ListIndex == ListIndex) found = &FormatTable[p];
@@ -790,14 +852,14 @@ void MakeSource(const std::vector<std::string>& OutputFields,
         whereWritten = true;
       }
       Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, *whereNames,
-             params, W.Lines[k].Own(), scratch);
+             params, WhereFacts.empty() ? nullptr : &WhereFacts, W.Lines[k].Own(), scratch);
     } else if (fieldLine) {
       if (!outputWritten) {
         outputNames = &WrittenNames(F, Names, OutputFields, LastOutputNames);
         outputWritten = true;
       }
       Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, *outputNames,
-             params, W.Lines[k].Own(), scratch);
+             params, OutputFacts.empty() ? nullptr : &OutputFacts, W.Lines[k].Own(), scratch);
     } else {
       W.Lines[k] = stored;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FieldFacts.h"
 #include "FormatLine.h"
 #include "NameQuoting.h"
 #include "ParameterNames.h"
@@ -54,6 +55,13 @@ void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText,
                 const TNameRules& Names);
+// With the facts of the fields (in the order of their lists) for "###TYPE#",
+// "###SIZE#", "###NULL#" and "###KEY#"; an empty list gives those nothing.
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
+                const TNameRules& Names, const std::vector<TFieldFacts>& OutputFacts,
+                const std::vector<TFieldFacts>& WhereFacts);
 
 // Name as a format writes it for "###TABLE#" and "###FIELD#": quoted by its
 // NameQuote setting and Names, then escaped by its NameEscape setting.

@@ -76,6 +76,12 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###Q#", quote);
     ReplaceAll(copy, "###C#", separated ? sep : "");
     ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, Where ? Output.size() + i : i));
+    // No facts are given here: the fact placeholders give nothing.
+    for (const char* fact : {"###TYPE#", "###SIZE#", "###NULL#", "###KEY#"}) {
+      ReplaceAll(copy, fact, "");
+    }
+    ReplaceAll(copy, "###CAMEL#", CamelCase(raw, F.Language));
+    ReplaceAll(copy, "###PASCAL#", PascalCase(raw, F.Language));
     out += copy;
     if (i + 1 < n) out += "\r\n";
   }

@@ -1,0 +1,52 @@
+// What a template can know of a field beside its entry: its type as the
+// database names it, its class, size, nullability, key and auto-increment,
+// and its name in the cases code uses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ADOTable.h"
+#include "ParameterNames.h"
+
+// The classes of field types that templates and samples tell apart.
+enum class TFieldClass {
+  Other = 0,
+  Text,
+  Integer,
+  Decimal,
+  Float,
+  Boolean,
+  Date,
+  Time,
+  Timestamp,
+  Binary
+};
+
+struct TFieldFacts {
+  std::string TypeName;  // as the database names it
+  TFieldClass Class = TFieldClass::Other;
+  std::string SizeText;  // "40", "12,3" for a decimal, empty when the type has no size
+  bool Nullable = true;  // a driver that cannot tell counts as nullable
+  bool Key = false;      // part of the primary key
+  bool AutoIncrement = false;
+};
+
+// The facts of Field; Key when Keys holds its name, as the key mark of its
+// field row says.
+TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys);
+
+// The class of a column: from its ADO type code, and from its type name where
+// the driver reports the code of another class (PostgreSQL's driver reports
+// boolean as text).
+TFieldClass ClassOf(int AdoType, std::string_view TypeName);
+
+// Name split into words at "_", "-", blanks, other characters that are no
+// letter or digit, and case changes ("replyTo", "HTTPServer"), then joined:
+// camelCase (the first word in lower case, the others capitalised) or
+// PascalCase (every word capitalised). Letters without case (Japanese) stay.
+// A name that would begin with a digit gets "_" in front, and a keyword of
+// Language gets "_" after it.
+std::string CamelCase(std::string_view Name, TCodeLanguage Language);
+std::string PascalCase(std::string_view Name, TCodeLanguage Language);

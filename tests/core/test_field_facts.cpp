@@ -1,0 +1,124 @@
+// What a template knows of a field beside its name: its class, size text,
+// nullability and key, and its name in the cases of code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FieldFacts.h"
+#include "TemplateTestSupport.h"
+#include "UnitMkSql.h"
+
+namespace {
+
+using template_test::ClearCatalogue;
+using template_test::CrLf;
+
+TEST(FieldFacts, NameCasesSplitAtSeparatorsAndCaseChanges) {
+  const struct {
+    std::string Name;
+    TCodeLanguage Language;
+    std::string Camel;
+    std::string Pascal;
+  } cases[] = {
+      {"reply_to", TCodeLanguage::None, "replyTo", "ReplyTo"},
+      {"reply-to", TCodeLanguage::None, "replyTo", "ReplyTo"},
+      {"my col", TCodeLanguage::None, "myCol", "MyCol"},
+      {"UpdatedInDB", TCodeLanguage::None, "updatedInDb", "UpdatedInDb"},
+      {"HTTPServer", TCodeLanguage::None, "httpServer", "HttpServer"},
+      {"customer_ID", TCodeLanguage::None, "customerId", "CustomerId"},
+      {"CUSTOMER_NAME", TCodeLanguage::None, "customerName", "CustomerName"},
+      {"line2no", TCodeLanguage::None, "line2no", "Line2no"},
+      {"1st_try", TCodeLanguage::None, "_1stTry", "_1stTry"},
+      {"a\"quote", TCodeLanguage::None, "aQuote", "AQuote"},
+      {"顧客名", TCodeLanguage::None, "顧客名", "顧客名"},
+      {"顧客_ID", TCodeLanguage::None, "顧客Id", "顧客Id"},
+      {"", TCodeLanguage::None, "_", "_"},
+      {"class", TCodeLanguage::Java, "class_", "Class"},
+      {"Default", TCodeLanguage::CSharp, "default_", "Default"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(CamelCase(c.Name, c.Language), c.Camel);
+    EXPECT_EQ(PascalCase(c.Name, c.Language), c.Pascal);
+  }
+}
+
+TEST(FieldFacts, ClassSizeNullabilityAndKeyOfAColumn) {
+  auto field = [](const char* Name, int Ado, const char* Type, unsigned long long Size, int Digits,
+                  TNullable Nullable) {
+    TField f;
+    f.FieldName = Name;
+    f.AdoType = Ado;
+    f.TypeName = Type;
+    f.ColumnSize = Size;
+    f.DecimalDigits = Digits;
+    f.Nullable = Nullable;
+    return f;
+  };
+  const struct {
+    TField Field;
+    TFieldClass Class;
+    std::string Size;
+    bool Nullable;
+    bool Key;
+  } cases[] = {
+      {field("id", 3, "int4", 10, -1, TNullable::No), TFieldClass::Integer, "", false, true},
+      {field("name", 202, "varchar", 40, -1, TNullable::Yes), TFieldClass::Text, "40", true, false},
+      {field("price", 131, "numeric", 12, 3, TNullable::Unknown), TFieldClass::Decimal, "12,3",
+       true, false},
+      {field("ratio", 5, "float8", 15, -1, TNullable::Yes), TFieldClass::Float, "", true, false},
+      {field("active", 200, "bool", 5, -1, TNullable::Yes), TFieldClass::Boolean, "", true, false},
+      {field("born", 133, "date", 10, -1, TNullable::Yes), TFieldClass::Date, "", true, false},
+      {field("at", 134, "time", 8, 0, TNullable::Yes), TFieldClass::Time, "", true, false},
+      {field("seen", 135, "timestamp", 26, 6, TNullable::Yes), TFieldClass::Timestamp, "", true,
+       false},
+      {field("blob", 204, "bytea", 255, -1, TNullable::Yes), TFieldClass::Binary, "255", true,
+       false},
+      {field("guid", 72, "uuid", 36, -1, TNullable::Yes), TFieldClass::Other, "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field.FieldName);
+    const TFieldFacts facts = FactsOf(c.Field, {"ID"});
+    EXPECT_EQ(facts.TypeName, c.Field.TypeName);
+    EXPECT_EQ(facts.Class, c.Class);
+    EXPECT_EQ(facts.SizeText, c.Size);
+    EXPECT_EQ(facts.Nullable, c.Nullable);
+    EXPECT_EQ(facts.Key, c.Key);
+  }
+}
+
+TEST(FieldFacts, PlaceholdersOfAFieldLine) {
+  ClearCatalogue();
+  TFormatRec& f = FormatTable[0];
+  f.ListIndex = 0;
+  f.AutoQuo = false;
+  f.FieldSep = ", ";
+  f.Language = TCodeLanguage::Java;
+  f.Lines[0] = "##F###FIELD# ###TYPE#(###SIZE#) ###NULL# ###KEY####C#";
+  f.Lines[1] = "##Fprivate ###TYPE# ###CAMEL#; // ###PASCAL#";
+  f.Lines[2] = "##W###NULL#";
+  f.LineCount = 3;
+  FormatCount = 1;
+  TFieldFacts id;
+  id.TypeName = "int4";
+  id.Nullable = false;
+  id.Key = true;
+  TFieldFacts name;
+  name.TypeName = "varchar";
+  name.SizeText = "40";
+  std::string source;
+  MakeSource({" id", "*reply_to"}, {" id"}, "db", "t", 0, source, StandardNameRules(), {id, name},
+             {id});
+  EXPECT_EQ(source,
+            CrLf({"id int4() NOT NULL PRIMARY KEY, ", "reply_to varchar(40) NULL ",
+                  "private int4 id; // Id", "private varchar replyTo; // ReplyTo", "NOT NULL",
+                  "----------------------------------------------------------"}));
+  // Without facts the fact placeholders give nothing; the name cases stay.
+  MakeSource({" id"}, {}, "db", "t", 0, source);
+  EXPECT_EQ(source, CrLf({"id ()  ", "private  id; // Id", "",
+                          "----------------------------------------------------------"}));
+  ClearCatalogue();
+}
+
+}  // namespace
