@@ -619,21 +619,28 @@ SeparatorOn SeparatorFor(std::string_view StoredLine, Pass ThePass) {
   return SeparatorOn::Nothing;
 }
 
-// Drops the blanks and tabs before every CR LF of Text, in place.
+// Drops the blanks and tabs before every CR LF of Text, in place, moving the
+// lines between line ends in blocks.
 void TrimLineEnds(std::string& Text) {
+  char* const data = Text.data();
+  const std::size_t size = Text.size();
   std::size_t to = 0;
-  std::size_t lineStart = 0;  // in the output, where the current line begins
-  for (std::size_t from = 0; from < Text.size(); ++from) {
-    const char c = Text[from];
-    if (c == '\r' && from + 1 < Text.size() && Text[from + 1] == '\n') {
-      while (to > lineStart && (Text[to - 1] == ' ' || Text[to - 1] == '\t')) --to;
-      Text[to++] = '\r';
-      Text[to++] = '\n';
-      ++from;
-      lineStart = to;
-      continue;
+  std::size_t from = 0;
+  while (from < size) {
+    const void* found = std::memchr(data + from, '\r', size - from);
+    std::size_t end = found == nullptr ? size : static_cast<const char*>(found) - data;
+    const bool lineEnd = end + 1 < size && data[end + 1] == '\n';
+    std::size_t keep = end;
+    if (lineEnd) {
+      while (keep > from && (data[keep - 1] == ' ' || data[keep - 1] == '\t')) --keep;
     }
-    Text[to++] = c;
+    if (to != from) std::memmove(data + to, data + from, keep - from);
+    to += keep - from;
+    if (end >= size) break;
+    const std::size_t marks = lineEnd ? 2 : 1;  // a lone CR stays as it is
+    std::memmove(data + to, data + end, marks);
+    to += marks;
+    from = end + marks;
   }
   Text.resize(to);
 }
