@@ -403,7 +403,8 @@ private:
   std::string TableText(const std::string& Table, const std::vector<bool>& Ticked) {
     Fields.SetTableName(Table);
     Fields.Open();
-    const std::vector<TFieldRow> rows = MakeFieldRows(Fields.FieldList(), {});
+    const std::vector<TField> fields = Fields.FieldList();
+    const std::vector<TFieldRow> rows = MakeFieldRows(fields, {});
     Fields.Close();
     CheckNamed(rows, O.Where, Table);
     CheckNamed(rows, O.Skip, Table);
@@ -417,11 +418,19 @@ private:
     }
     std::vector<std::string> output;
     std::vector<std::string> where;
-    for (const TFieldRow& row : rows) {
+    std::vector<TFieldFacts> outputFacts;
+    std::vector<TFieldFacts> whereFacts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TFieldRow& row = rows[i];
       const std::string name = FieldName(row);
-      if (!Holds(O.Skip, name)) output.push_back(FieldEntry(row));
+      const TFieldFacts facts = FactsOf(fields[i], keys);
+      if (!Holds(O.Skip, name)) {
+        output.push_back(FieldEntry(row));
+        outputFacts.push_back(facts);
+      }
       if (Holds(O.Where, name) || (O.WhereKeys && KeyMark(name, keys) == "* ")) {
         where.push_back(FieldEntry(row));
+        whereFacts.push_back(facts);
       }
     }
     if (O.WhereKeys && where.empty()) {
@@ -431,7 +440,8 @@ private:
     }
     std::string text = MakeRunText(
         output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
-        [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; }, {}, Names);
+        [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; }, {}, Names,
+        outputFacts, whereFacts);
     if (O.Lf) {
       std::string lf;
       lf.reserve(text.size());

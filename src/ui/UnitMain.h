@@ -13,6 +13,7 @@
 #include "ADOConnection.h"
 #include "ADOQuery.h"
 #include "ADOTable.h"
+#include "FieldFacts.h"
 #include "NameQuoting.h"
 #include "ProgramFolders.h"
 
@@ -149,6 +150,8 @@ private:
   std::string TableName;
   // How the open connection's engine wants names quoted, read at connect.
   TNameRules FNameRules;
+  // The facts of the chosen table's fields, one per row of the field list.
+  std::vector<TFieldFacts> FFieldFacts;
   std::array<std::string, 64> Pages;
   int32_t PageIndex = 0;
 };

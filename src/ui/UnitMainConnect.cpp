@@ -123,6 +123,8 @@ void TFormMain::cbTableClick() {
   GetPrimaryKeys(keys, TableName, ui->cbSelDB->currentIndex());
 
   const std::vector<TFieldRow> rows = MakeFieldRows(ADOTable1.FieldList(), keys);
+  FFieldFacts.clear();
+  for (const TField& field : ADOTable1.FieldList()) FFieldFacts.push_back(FactsOf(field, keys));
   ui->lvField->clear();
   // Added in one go: the list lays itself out once, also for a table of many fields.
   QList<QTreeWidgetItem*> items;

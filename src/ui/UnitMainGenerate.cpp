@@ -182,10 +182,21 @@ void TFormMain::GenerationRun() {
 
   std::vector<std::string> outputFields;
   std::vector<std::string> whereFields;
-  for (int r = 0; r < ui->lvField->topLevelItemCount(); ++r) {
+  std::vector<TFieldFacts> outputFacts;
+  std::vector<TFieldFacts> whereFacts;
+  const int rowCount = ui->lvField->topLevelItemCount();
+  const bool withFacts = FFieldFacts.size() == static_cast<std::size_t>(rowCount);
+  for (int r = 0; r < rowCount; ++r) {
     const QTreeWidgetItem& row = *ui->lvField->topLevelItem(r);
-    if (row.text(OutputFlagColumn) != FlagOff) outputFields.push_back(FieldEntry(row));
-    if (row.text(WhereFlagColumn) != FlagOff) whereFields.push_back(FieldEntry(row));
+    const TFieldFacts* facts = withFacts ? &FFieldFacts[static_cast<std::size_t>(r)] : nullptr;
+    if (row.text(OutputFlagColumn) != FlagOff) {
+      outputFields.push_back(FieldEntry(row));
+      if (facts != nullptr) outputFacts.push_back(*facts);
+    }
+    if (row.text(WhereFlagColumn) != FlagOff) {
+      whereFields.push_back(FieldEntry(row));
+      if (facts != nullptr) whereFacts.push_back(*facts);
+    }
   }
 
   const QString caption = Q(TableName);
@@ -213,7 +224,7 @@ void TFormMain::GenerationRun() {
         }
         QCoreApplication::processEvents();
       },
-      FNameRules);
+      FNameRules, outputFacts, whereFacts);
   outputFields.clear();
   whereFields.clear();
 

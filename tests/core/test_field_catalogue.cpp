@@ -52,11 +52,19 @@ TEST(FieldCatalogue, SizeTextAndKeyMark) {
 }
 
 TEST(FieldCatalogue, MakesOneRowPerField) {
+  auto field = [](const char* Name, TFieldType Type, int Size, int Ado) {
+    TField f;
+    f.FieldName = Name;
+    f.DataType = Type;
+    f.Size = Size;
+    f.AdoType = Ado;
+    return f;
+  };
   const std::vector<TField> fields = {
-      {"CODE", ftString, 50, 200},
-      {"no", ftInteger, 0, 3},
-      {"Price", ftBCD, 2, 131},
-      {"id", ftGuid, 38, 72},
+      field("CODE", ftString, 50, 200),
+      field("no", ftInteger, 0, 3),
+      field("Price", ftBCD, 2, 131),
+      field("id", ftGuid, 38, 72),
   };
   const std::vector<TFieldRow> rows = MakeFieldRows(fields, {"code", "NO"});
   ASSERT_EQ(rows.size(), 4u);

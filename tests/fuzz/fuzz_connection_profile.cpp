@@ -22,9 +22,11 @@ namespace {
 using fuzz::Pairs;
 
 // Every line that does not begin with "[", each followed by ";", without the
-// last ";". Lines end at CR LF, CR or LF; byte 26 ends the text.
+// last ";". Lines end at CR LF, CR or LF; byte 26 ends the text; a UTF-8
+// byte order mark at the start is dropped.
 std::string DsnAttributes(const std::string& File) {
-  const std::string text = platform::FileTextToUtf8(File.substr(0, File.find('\x1a')));
+  std::string text = platform::FileTextToUtf8(File.substr(0, File.find('\x1a')));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark is no text
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {

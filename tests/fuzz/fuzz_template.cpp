@@ -61,7 +61,8 @@ Lines CutIntoLines(const std::string& Text) {
 
 Expected ReadByTheRules(const std::string& File) {
   Expected e;
-  const std::string text = platform::FileTextToUtf8(File.substr(0, File.find('\x1a')));
+  std::string text = platform::FileTextToUtf8(File.substr(0, File.find('\x1a')));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark is no text
   for (const std::string& line : CutIntoLines(text)) {
     if (line.empty() || line[0] != '#' || (line.size() >= 2 && line[1] == '#')) {
       e.Body.push_back(line);
