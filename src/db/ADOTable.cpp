@@ -1,6 +1,10 @@
 #include "ADOTable.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
@@ -15,6 +19,51 @@ namespace {
 // Records a table object fetches at most.
 constexpr SQLULEN kMaxRecords = 5;
 
+// Where the facts of a field come from. SQLDescribeCol and SQLColAttribute
+// describe the result set of the structure query; SQLColumns, one more round
+// trip for the whole table, reads the driver's catalogue. Each choice was
+// checked against the engine's own catalogue (db_test_column_facts):
+// - SqlType, DecimalDigits and AutoIncrement: the result set everywhere.
+//   SQLColumns has no auto-increment column, and MariaDB's gives no
+//   fractional-second digits.
+// - TypeName: SQLColumns. The result set names types loosely: PostgreSQL's
+//   driver says "serial" for identity columns, "unknown" for json, jsonb and
+//   enums, nothing for interval; MariaDB's "integer" for INT, "char" for ENUM
+//   and SET, "text" and "blob" for every size of them; SQLite's drops the
+//   length of the declared type and makes up "varchar" for a column without one.
+// - Nullable: SQLColumns. SQLite's SQLDescribeCol calls every column nullable.
+//   MariaDB's driver calls auto_increment columns nullable in both (a NULL
+//   makes the next value), yet MariaDB always keeps them NOT NULL.
+// - ColumnSize: the result set, but on MariaDB SQLColumns for all but date and
+//   time types: the result set gives mediumint 10 digits, the digits of signed
+//   and unsigned bigint swapped, a quarter of longtext and json, and bits for
+//   bit(n) as binary. SQLite's SQLColumns fills its number columns wrongly.
+// - MDBTools: its SQLColumns adds nothing (the same type names, no sizes, every
+//   column NOT NULL) and is not called; its SQLDescribeCol tells a fixed length
+//   for NOT NULL, so nullability is unknown. It cannot tell auto-increment.
+// SQLColumns takes the table name as a pattern: the drivers known to take "\"
+// as its escape get "_" and "%" escaped, and only the rows of the table of that
+// name are used in any case; the fields find their rows by name.
+struct TFactSources {
+  bool Catalogue = true;
+  const char* PatternEscape = "";  // of SQLColumns' table name; none: not escaped
+  bool CatalogueSize = false;
+  bool AutoIncrementNotNull = false;
+  bool NullableKnown = true;
+};
+
+TFactSources FactSourcesOf(const std::string& Dbms) {
+  TFactSources sources;
+  if (Dbms == "MDBTOOLS") {
+    sources.Catalogue = false;
+    sources.NullableKnown = false;
+  } else if (Dbms == "PostgreSQL" || Dbms == "SQLite" || Dbms == "MariaDB") {
+    sources.PatternEscape = "\\";
+    sources.CatalogueSize = sources.AutoIncrementNotNull = Dbms == "MariaDB";
+  }
+  return sources;
+}
+
 // A numeric column attribute; false when the driver cannot tell.
 bool NumericAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLINT Field) {
   SQLLEN value = 0;
@@ -23,12 +72,139 @@ bool NumericAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLIN
   return db::odbc::Succeeded(rc) && value == SQL_TRUE;
 }
 
+// A text column attribute; empty when the driver cannot tell.
+std::string TextAttribute(const THandle& Statement, SQLUSMALLINT Column, SQLUSMALLINT Field) {
+  return db::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
+           SQLSMALLINT bytes = 0;
+           SQLLEN unused = 0;
+           const std::size_t room = std::min<std::size_t>(Capacity * sizeof(SQLWCHAR), 32766);
+           const SQLRETURN rc = SQLColAttributeW(Statement.Get(), Column, Field, Buffer,
+                                                 static_cast<SQLSMALLINT>(room), &bytes, &unused);
+           Reported = bytes / static_cast<long long>(sizeof(SQLWCHAR));
+           return rc;
+         })
+      .value_or(std::string());
+}
+
+TNullable NullableOf(long long Value) {
+  switch (Value) {
+    case SQL_NO_NULLS:
+      return TNullable::No;
+    case SQL_NULLABLE:
+      return TNullable::Yes;
+    default:
+      return TNullable::Unknown;
+  }
+}
+
+bool IsDateOrTime(int SqlType) {
+  switch (SqlType) {
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsPlainName(const std::string& Name) {
   if (Name.empty() || std::isdigit(static_cast<unsigned char>(Name[0]))) return false;
   for (char c : Name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   }
   return true;
+}
+
+// A count of the catalogue; nothing for NULL, a negative number or no number.
+std::optional<unsigned long long> CountOf(const std::optional<std::string>& Text) {
+  if (!Text || Text->empty() || Text->size() > 19) return std::nullopt;
+  unsigned long long value = 0;
+  for (char c : *Text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return value;
+}
+
+// One row of SQLColumns.
+struct TCatalogueColumn {
+  std::string Catalog;
+  std::string Schema;
+  std::string Table;
+  std::string Name;
+  std::optional<std::string> TypeName;
+  std::optional<unsigned long long> ColumnSize;
+  std::optional<unsigned long long> Nullable;
+};
+
+// The table name as a pattern of the catalogue functions, "_" and "%" escaped.
+std::string PatternOf(const std::string& Name, const std::string& Escape) {
+  if (Escape.empty()) return Name;
+  std::string pattern;
+  for (std::size_t at = 0; at < Name.size(); ++at) {
+    if (Name[at] == '_' || Name[at] == '%' || Name.compare(at, Escape.size(), Escape) == 0) {
+      pattern += Escape;
+    }
+    pattern += Name[at];
+  }
+  return pattern;
+}
+
+// The columns of Table that SQLColumns reports on Statement. The pattern may
+// match other tables, and drivers that ignore letter case give the stored
+// name: the rows of the table of that exact name are kept, else those of the
+// name in other case. Rows of several schemas or catalogs are told apart by
+// the ones of the result set (Described), read only then.
+template <typename TDescribed>
+std::vector<TCatalogueColumn> CatalogueColumns(const THandle& Statement, const std::string& Table,
+                                               const std::string& Escape, TDescribed&& Described) {
+  db::odbc::TWideText pattern(PatternOf(Table, Escape));
+  Check(SQLColumnsW(Statement.Get(), nullptr, 0, nullptr, 0, pattern.Data(),
+                    static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
+        Statement, "SQLColumns");
+  std::vector<TCatalogueColumn> exact;
+  std::vector<TCatalogueColumn> otherCase;
+  while (Check(SQLFetch(Statement.Get()), Statement, "SQLFetch") != SQL_NO_DATA) {
+    // In column order: not every driver reads columns out of order.
+    TCatalogueColumn row;
+    row.Catalog = db::odbc::GetText(Statement, 1).value_or(std::string());
+    row.Schema = db::odbc::GetText(Statement, 2).value_or(std::string());
+    row.Table = db::odbc::GetText(Statement, 3).value_or(std::string());
+    row.Name = db::odbc::GetText(Statement, 4).value_or(std::string());
+    row.TypeName = db::odbc::GetText(Statement, 6);
+    row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
+    row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
+    if (row.Table == Table) {
+      exact.push_back(std::move(row));
+    } else if (platform::SameAsciiText(row.Table, Table)) {
+      otherCase.push_back(std::move(row));
+    }
+  }
+  std::vector<TCatalogueColumn> rows = exact.empty() ? std::move(otherCase) : std::move(exact);
+  const auto sameSource = [](const TCatalogueColumn& A, const TCatalogueColumn& B) {
+    return A.Catalog == B.Catalog && A.Schema == B.Schema && A.Table == B.Table;
+  };
+  if (std::all_of(rows.begin(), rows.end(),
+                  [&](const TCatalogueColumn& Row) { return sameSource(Row, rows.front()); })) {
+    return rows;
+  }
+  const std::pair<std::string, std::string> described = Described();
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [&](const TCatalogueColumn& Row) {
+                              return Row.Catalog != described.first ||
+                                     Row.Schema != described.second;
+                            }),
+             rows.end());
+  if (rows.empty() || !std::all_of(rows.begin(), rows.end(), [&](const TCatalogueColumn& Row) {
+        return sameSource(Row, rows.front());
+      })) {
+    return {};
+  }
+  return rows;
 }
 
 }  // namespace
@@ -87,7 +263,41 @@ void TADOTable::Open() {
     field.DataType = *type;
     field.AdoType = *ado;
     field.Size = db::FieldSizeOf(*type, size, digits);
+    field.TypeName = TextAttribute(statement, column, SQL_DESC_TYPE_NAME);
+    field.SqlType = sqlType;
+    field.ColumnSize = size;
+    field.DecimalDigits = db::DecimalDigitsOf(sqlType, digits);
+    field.Nullable = NullableOf(nullable);
+    field.AutoIncrement = autoIncrement;
     fields.push_back(std::move(field));
+  }
+
+  const TFactSources sources = FactSourcesOf(connection.DbmsName());
+  std::vector<TCatalogueColumn> catalogue;
+  if (sources.Catalogue && !fields.empty()) {
+    // Without the catalogue the result set's facts stand.
+    try {
+      catalogue = CatalogueColumns(NewStatement(), FTableName, sources.PatternEscape, [&] {
+        return std::make_pair(TextAttribute(statement, 1, SQL_DESC_CATALOG_NAME),
+                              TextAttribute(statement, 1, SQL_DESC_SCHEMA_NAME));
+      });
+    } catch (const EDatabaseError&) {
+      catalogue.clear();
+    }
+  }
+  for (TField& field : fields) {
+    const auto row =
+        std::find_if(catalogue.begin(), catalogue.end(),
+                     [&](const TCatalogueColumn& Row) { return Row.Name == field.FieldName; });
+    if (row != catalogue.end()) {
+      if (row->TypeName) field.TypeName = *row->TypeName;
+      if (row->Nullable) field.Nullable = NullableOf(static_cast<long long>(*row->Nullable));
+      if (sources.CatalogueSize && row->ColumnSize && !IsDateOrTime(field.SqlType)) {
+        field.ColumnSize = *row->ColumnSize;
+      }
+    }
+    if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
+    if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
   }
   FFields = std::move(fields);
   FStatement = std::move(statement);

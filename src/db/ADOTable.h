@@ -16,13 +16,15 @@ struct TField {
   TFieldType DataType = ftUnknown;
   int Size = 0;
   int AdoType = 0;  // the ADO column type code the type came from
-  // What else the driver says of the column, for templates that write types.
-  std::string TypeName;               // the type as the database names it ("varchar", "int4")
-  int SqlType = 0;                    // the ODBC SQL type
-  unsigned long long ColumnSize = 0;  // characters, bytes or digits, as the type has them
-  int DecimalDigits = -1;             // scale or fractional digits; -1 when the type has none
-  TNullable Nullable = TNullable::Unknown;
-  bool AutoIncrement = false;
+  // What else the driver says of the column, for templates that write types:
+  // from the result set, or the driver's catalogue where that is the better
+  // source (ADOTable.cpp says which, per driver).
+  std::string TypeName;                     // the type as the database names it ("varchar", "int4")
+  int SqlType = 0;                          // the ODBC SQL type, the one AdoType came from
+  unsigned long long ColumnSize = 0;        // characters, bytes or digits, as the type has them
+  int DecimalDigits = -1;                   // scale or fractional digits; -1 when the type has none
+  TNullable Nullable = TNullable::Unknown;  // Unknown when the driver cannot tell (MDBTools)
+  bool AutoIncrement = false;               // false also when the driver cannot tell (MDBTools)
 };
 
 class TADOTable : public TADODataSet {

@@ -146,4 +146,18 @@ int FieldSizeOf(TFieldType Type, unsigned long long ColumnSize, int DecimalDigit
   }
 }
 
+int DecimalDigitsOf(int SqlType, int DecimalDigits) {
+  switch (SqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      return DecimalDigits < 0 ? -1 : DecimalDigits;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace db

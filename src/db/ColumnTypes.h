@@ -19,4 +19,9 @@ std::optional<TFieldType> FieldTypeOfAdo(int AdoType, bool AutoIncrement);
 // ftBCD (4 for a scale of 128 or more), 38 for ftGuid, 0 otherwise.
 int FieldSizeOf(TFieldType Type, unsigned long long ColumnSize, int DecimalDigits);
 
+// The decimal digits that a column of an ODBC type has: DecimalDigits for the
+// scale of an exact numeric type and the fractional-second digits of a time or
+// timestamp type, -1 for every other type (and for a negative count).
+int DecimalDigitsOf(int SqlType, int DecimalDigits);
+
 }  // namespace db

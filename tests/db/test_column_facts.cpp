@@ -1,0 +1,706 @@
+// What TADOTable tells of each field besides its field type: the type name of
+// the database, the ODBC type, size, decimal digits, nullability and
+// auto-increment, compared with each engine's own catalogue: information_schema
+// on PostgreSQL and MariaDB, PRAGMA table_info on SQLite, and on Access the
+// table definition in the file itself.
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ADOConnection.h"
+#include "ADOQuery.h"
+#include "ADOTable.h"
+#include "ColumnTypes.h"
+#include "ConnectionProfile.h"
+#include "DbTestSupport.h"
+#include "OdbcHandle.h"
+#include "OdbcText.h"
+#include "SqliteTestSupport.h"
+#include "StringRules.h"
+
+namespace {
+
+using db::odbc::THandle;
+using db_test::Env;
+
+// ---------------------------------------------------------------------------
+// A read-write connection of the test's own for the scripts (the data-access
+// layer connects read-only), and the result-set description of a query.
+
+std::string Narrow(const SQLWCHAR* Text, std::size_t Capacity) {
+  std::size_t length = 0;
+  while (length < Capacity && Text[length] != 0) ++length;
+  return db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(Text), length);
+}
+
+std::string DiagnosticsOf(SQLSMALLINT Type, SQLHANDLE Handle) {
+  std::string text;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(Type, Handle, record, state, &native, message,
+                                      static_cast<SQLSMALLINT>(std::size(message) - 1), &length))) {
+      break;
+    }
+    text += (record > 1 ? " / " : "") + Narrow(state, 5) + " " +
+            Narrow(message, std::size(message) - 1);
+  }
+  return text;
+}
+
+class TRawConnection {
+public:
+  explicit TRawConnection(const std::string& OdbcString)
+      : FEnvironment(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+    SQLSetEnvAttr(FEnvironment.Get(), SQL_ATTR_ODBC_VERSION,
+                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    FConnection = THandle(SQL_HANDLE_DBC, FEnvironment.Get());
+    std::u16string text = db::Utf8ToUtf16(OdbcString);
+    SQLSMALLINT outLength = 0;
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(FConnection.Get(), nullptr,
+                                         reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, nullptr,
+                                         0, &outLength, SQL_DRIVER_NOPROMPT))) {
+      // The message names no password: the connection string stays out of it.
+      throw std::runtime_error("connect: " + DiagnosticsOf(SQL_HANDLE_DBC, FConnection.Get()));
+    }
+    FConnection.SetConnected(true);
+  }
+
+  // Runs Sql; throws with the driver's message.
+  void Run(const std::string& Sql) {
+    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
+    Execute(statement, Sql);
+  }
+
+  // SQLDescribeCol's nullable output for each column of Sql's result set.
+  std::vector<SQLSMALLINT> DescribedNullability(const std::string& Sql) {
+    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
+    Execute(statement, Sql);
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(statement.Get(), &columns);
+    std::vector<SQLSMALLINT> result;
+    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+      SQLWCHAR name[256] = {};
+      SQLSMALLINT length = 0;
+      SQLSMALLINT type = 0;
+      SQLULEN size = 0;
+      SQLSMALLINT digits = 0;
+      SQLSMALLINT nullable = -1;
+      SQLDescribeColW(statement.Get(), column, name, 255, &length, &type, &size, &digits,
+                      &nullable);
+      result.push_back(nullable);
+    }
+    return result;
+  }
+
+private:
+  static void Execute(const THandle& Statement, const std::string& Sql) {
+    std::u16string text = db::Utf8ToUtf16(Sql);
+    const SQLRETURN rc = SQLExecDirectW(Statement.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                                        static_cast<SQLINTEGER>(text.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+      throw std::runtime_error(DiagnosticsOf(SQL_HANDLE_STMT, Statement.Get()) + "\n" + Sql);
+    }
+  }
+
+  THandle FEnvironment;
+  THandle FConnection;
+};
+
+// Runs the statements of an SQL file of tests/support (each ends with ";" at
+// the end of a line; "--" lines are comments).
+void RunScript(TRawConnection& Raw, const std::string& Name) {
+  std::ifstream in(db_test::SupportFile(Name), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + Name);
+  std::string line;
+  std::string statement;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 2, "--") == 0) continue;
+    statement += line + "\n";
+    if (!line.empty() && line.back() == ';') {
+      Raw.Run(statement);
+      statement.clear();
+    }
+  }
+}
+
+std::string RunUnique() {
+  std::ostringstream text;
+  text << ::getpid() << "_" << std::hex << (std::random_device()() & 0xffffff);
+  return text.str();
+}
+
+// ---------------------------------------------------------------------------
+// A database of the test's own on each engine, dropped at the end.
+
+struct TScratch {
+  virtual ~TScratch() = default;
+  std::string AdoString;
+  std::string User;
+  std::string Password;
+};
+
+class TSqliteScratch : public TScratch {
+public:
+  TSqliteScratch() { AdoString = FDatabase.ConnectionString(); }
+
+private:
+  db_test::SqliteDatabase FDatabase{"column_facts_sqlite.sql"};
+};
+
+// Runs a DROP statement on an admin connection when it goes, also when the
+// setup that made the database fails half-way.
+class TDropAtEnd {
+public:
+  TDropAtEnd() = default;
+  TDropAtEnd(const TDropAtEnd&) = delete;
+  TDropAtEnd& operator=(const TDropAtEnd&) = delete;
+  ~TDropAtEnd() {
+    if (!FAdmin) return;
+    try {
+      FAdmin->Run(FSql);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  void Set(TRawConnection& Admin, std::string Sql) {
+    FAdmin = &Admin;
+    FSql = std::move(Sql);
+  }
+
+private:
+  TRawConnection* FAdmin = nullptr;
+  std::string FSql;
+};
+
+// A database per run rather than a schema: the fixture makes a schema of its own.
+class TPostgresScratch : public TScratch {
+public:
+  TPostgresScratch() {
+    User = Env("SORVANE_PG_USER");
+    Password = Env("SORVANE_PG_PASSWORD");
+    const std::string name = "sorvane_column_facts_" + RunUnique();
+    FAdmin = std::make_unique<TRawConnection>(db_test::PgAttributes() + Credentials());
+    FAdmin->Run("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'");
+    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    const std::string attributes =
+        "DRIVER=PostgreSQL Unicode;Servername=" + Env("SORVANE_PG_HOST") +
+        ";Port=" + Env("SORVANE_PG_PORT") + ";Database=" + name;
+    AdoString = "Provider=MSDASQL.1;Extended Properties=\"" + attributes + "\"";
+    TRawConnection raw(attributes + Credentials());
+    RunScript(raw, "column_facts_pg.sql");
+  }
+
+private:
+  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
+  std::unique_ptr<TRawConnection> FAdmin;
+  TDropAtEnd FDrop;  // after FAdmin: goes first
+};
+
+// The test user may make databases named sorvane_scratch_...
+class TMariaDbScratch : public TScratch {
+public:
+  TMariaDbScratch() {
+    User = Env("SORVANE_MARIADB_USER");
+    Password = Env("SORVANE_MARIADB_PASSWORD");
+    const std::string name = "sorvane_scratch_facts_" + RunUnique();
+    FAdmin = std::make_unique<TRawConnection>(Attributes(Env("SORVANE_MARIADB_DATABASE")) +
+                                              Credentials());
+    FAdmin->Run("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
+    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS `" + name + "`");
+    AdoString = Attributes(name);
+    TRawConnection raw(Attributes(name) + Credentials());
+    RunScript(raw, "column_facts_mariadb.sql");
+  }
+
+private:
+  static std::string Attributes(const std::string& Database) {
+    return "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + Env("SORVANE_MARIADB_PORT") +
+           ";Database=" + Database;
+  }
+  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
+  std::unique_ptr<TRawConnection> FAdmin;
+  TDropAtEnd FDrop;  // after FAdmin: goes first
+};
+
+// The Access test file is only read.
+class TAccessFile : public TScratch {
+public:
+  TAccessFile() {
+    AdoString =
+        MakeConnectionProfile(dkAccess2000, "", "", Env("SORVANE_ACCESS_MDB"), "").ConnectionString;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The engines' catalogues, in the terms of a field.
+
+struct TCatalogueColumn {
+  std::string Name;
+  std::string TypeName;
+  bool Nullable = true;
+  std::optional<unsigned long long> Size;  // characters, bytes or decimal digits
+  std::optional<int> Scale;                // of an exact numeric type
+  std::optional<int> TimeDigits;           // fractional seconds of a time or timestamp
+  bool AutoIncrement = false;
+};
+
+std::optional<unsigned long long> NumberIn(const std::string& Text) {
+  if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(Text);
+}
+
+std::optional<int> SmallNumberIn(const std::string& Text) {
+  const std::optional<unsigned long long> number = NumberIn(Text);
+  if (!number) return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+// The rows of a query of the catalogue through the layer's query object.
+std::vector<std::vector<std::string>> Rows(TADOConnection& Connection, const std::string& Sql,
+                                           const std::string& Table) {
+  TADOQuery query(Connection);
+  query.SetSQL(Sql);
+  query.SetParameters({Table});
+  query.Open();
+  std::vector<std::vector<std::string>> rows;
+  for (; !query.Eof(); query.Next()) {
+    std::vector<std::string> row;
+    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.FieldAsString(i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Rows of name, type name, nullable, size, scale, time digits, auto-increment
+// ("" for NULL) become catalogue columns.
+std::vector<TCatalogueColumn> ColumnsOfRows(const std::vector<std::vector<std::string>>& Rows) {
+  std::vector<TCatalogueColumn> columns;
+  for (const std::vector<std::string>& row : Rows) {
+    TCatalogueColumn column;
+    column.Name = row.at(0);
+    column.TypeName = row.at(1);
+    column.Nullable = row.at(2) == "YES";
+    column.Size = NumberIn(row.at(3));
+    column.Scale = SmallNumberIn(row.at(4));
+    column.TimeDigits = SmallNumberIn(row.at(5));
+    column.AutoIncrement = row.at(6) == "YES";
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// The type name is udt_name ("int4", "bpchar"). Integers and floating-point
+// types have their precision in bits (radix 2): no size to compare.
+const char* const kPostgresCatalogue = R"(
+SELECT column_name, udt_name, is_nullable,
+       COALESCE(character_maximum_length::text,
+                CASE WHEN numeric_precision_radix = 10 THEN numeric_precision::text END, ''),
+       CASE WHEN numeric_precision_radix = 10 THEN COALESCE(numeric_scale::text, '') ELSE '' END,
+       COALESCE(datetime_precision::text, ''),
+       CASE WHEN column_default LIKE 'nextval(%' OR is_identity = 'YES' THEN 'YES' ELSE 'NO' END
+FROM information_schema.columns
+WHERE table_schema = current_schema() AND table_name = ?
+ORDER BY ordinal_position)";
+
+// The type name is DATA_TYPE in capitals and UNSIGNED when COLUMN_TYPE says so.
+// NUMERIC_PRECISION of float and double counts digits shown, not ODBC's
+// precision: no size to compare. bit(n) longer than one bit is binary to the
+// driver, measured in bytes. Names are compared byte by byte: the catalogue
+// ignores letter case, the tables do not.
+const char* const kMariaDbCatalogue = R"(
+SELECT COLUMN_NAME, CONCAT(UPPER(DATA_TYPE), IF(COLUMN_TYPE LIKE '% unsigned%', ' UNSIGNED', '')),
+       IS_NULLABLE,
+       COALESCE(CHARACTER_MAXIMUM_LENGTH,
+                CASE WHEN DATA_TYPE = 'bit' AND NUMERIC_PRECISION > 1
+                       THEN CEIL(NUMERIC_PRECISION / 8)
+                     WHEN DATA_TYPE IN ('tinyint', 'smallint', 'mediumint', 'int', 'bigint',
+                                        'decimal', 'bit')
+                       THEN NUMERIC_PRECISION END, ''),
+       IF(DATA_TYPE = 'decimal', NUMERIC_SCALE, ''),
+       COALESCE(DATETIME_PRECISION, ''),
+       IF(EXTRA LIKE '%auto_increment%', 'YES', 'NO')
+FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = ?
+ORDER BY ORDINAL_POSITION)";
+
+// PRAGMA table_info gives the declared type, whose numbers are the size and
+// the scale; auto-increment is the AUTOINCREMENT of the table's statement.
+std::vector<TCatalogueColumn> SqliteCatalogue(TADOConnection& Connection,
+                                              const std::string& Table) {
+  const std::vector<std::vector<std::string>> statement =
+      Rows(Connection, "SELECT sql FROM sqlite_master WHERE name = ?", Table);
+  const bool autoincrement =
+      !statement.empty() && platform::ContainsAsciiText(statement[0][0], "AUTOINCREMENT");
+  std::vector<TCatalogueColumn> columns;
+  for (const std::vector<std::string>& row :
+       Rows(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", Table)) {
+    TCatalogueColumn column;
+    column.Name = row.at(0);
+    column.TypeName = row.at(1);
+    column.Nullable = row.at(2) == "0";
+    const std::size_t open = column.TypeName.find('(');
+    if (open != std::string::npos) {
+      std::istringstream numbers(column.TypeName.substr(open + 1));
+      unsigned long long size = 0;
+      char comma = 0;
+      int scale = 0;
+      if (numbers >> size) column.Size = size;
+      if (numbers >> comma >> scale && comma == ',') column.Scale = scale;
+    }
+    column.AutoIncrement = autoincrement && row.at(3) != "0";
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// A column of the table definition of a Jet 4 file: the column blocks follow
+// the real-index blocks, the names follow the column blocks.
+struct TJetColumn {
+  std::string Name;
+  int Number = 0;
+  int Type = 0;
+  int Flags = 0;  // 0x01 fixed length, 0x02 can be NULL, 0x04 AutoNumber
+  int Length = 0;
+};
+
+unsigned ReadU16(const std::string& Page, std::size_t At) {
+  return static_cast<unsigned char>(Page.at(At)) |
+         (static_cast<unsigned>(static_cast<unsigned char>(Page.at(At + 1))) << 8);
+}
+
+unsigned ReadU32(const std::string& Page, std::size_t At) {
+  return ReadU16(Page, At) | (ReadU16(Page, At + 2) << 16);
+}
+
+// The columns of every table definition page of the Jet 4 file File.
+std::vector<std::vector<TJetColumn>> JetTableDefinitions(const std::string& File) {
+  const std::string bytes = test_support::ReadBytes(File);
+  constexpr std::size_t kPage = 4096;
+  if (bytes.size() < kPage || bytes.at(0x14) == 0) {
+    throw std::runtime_error("not a Jet 4 file: " + File);
+  }
+  std::vector<std::vector<TJetColumn>> tables;
+  for (std::size_t start = 0; start + kPage <= bytes.size(); start += kPage) {
+    const std::string page = bytes.substr(start, kPage);
+    if (page[0] != 2 || page[1] != 1) continue;
+    const unsigned count = ReadU16(page, 45);
+    std::size_t at = 63 + ReadU32(page, 51) * 12;
+    std::vector<TJetColumn> columns(count);
+    for (TJetColumn& column : columns) {
+      column.Type = static_cast<unsigned char>(page.at(at));
+      column.Number = static_cast<int>(ReadU16(page, at + 5));
+      column.Flags = static_cast<unsigned char>(page.at(at + 15));
+      column.Length = static_cast<int>(ReadU16(page, at + 23));
+      at += 25;
+    }
+    for (TJetColumn& column : columns) {
+      const unsigned length = ReadU16(page, at);
+      std::u16string name;
+      for (unsigned i = 0; i + 1 < length; i += 2) {
+        name.push_back(static_cast<char16_t>(ReadU16(page, at + 2 + i)));
+      }
+      column.Name = db::Utf16ToUtf8(name);
+      at += 2 + length;
+    }
+    std::sort(columns.begin(), columns.end(),
+              [](const TJetColumn& A, const TJetColumn& B) { return A.Number < B.Number; });
+    tables.push_back(std::move(columns));
+  }
+  return tables;
+}
+
+// The table definition of the Access test file whose columns are Names.
+std::vector<TJetColumn> JetTable(const std::vector<std::string>& Names) {
+  for (const std::vector<TJetColumn>& table : JetTableDefinitions(Env("SORVANE_ACCESS_MDB"))) {
+    std::vector<std::string> names;
+    for (const TJetColumn& column : table) names.push_back(column.Name);
+    if (names == Names) return table;
+  }
+  throw std::runtime_error("no table definition of these columns in the file");
+}
+
+// The file keeps a type code; the names are the Jet types'. Of the lengths only
+// that of text is compared: the driver gives it in bytes, two a character, as
+// the file does; for other types the bytes of storage (4 for LONGINT) stand
+// where ODBC wants digits, and the file says nothing of those.
+std::vector<TCatalogueColumn> AccessCatalogue(const std::vector<std::string>& Names) {
+  const std::map<int, std::string> typeNames = {
+      {1, "BOOL"},  {2, "BYTE"},   {3, "INT"},      {4, "LONGINT"}, {5, "MONEY"},
+      {6, "FLOAT"}, {7, "DOUBLE"}, {8, "DATETIME"}, {9, "BINARY"},  {10, "TEXT"},
+      {11, "OLE"},  {12, "MEMO"},  {15, "REPID"},   {16, "NUMERIC"}};
+  std::vector<TCatalogueColumn> columns;
+  for (const TJetColumn& jet : JetTable(Names)) {
+    TCatalogueColumn column;
+    column.Name = jet.Name;
+    column.TypeName = typeNames.at(jet.Type);
+    column.Nullable = (jet.Flags & 0x02) != 0;
+    if (jet.Type == 10) column.Size = static_cast<unsigned long long>(jet.Length);
+    column.AutoIncrement = (jet.Flags & 0x04) != 0;
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// ---------------------------------------------------------------------------
+// The engines.
+
+enum class TEngine { Sqlite, Postgres, MariaDb, Access };
+
+struct TEngineCase {
+  const char* Label;
+  TEngine Engine;
+  std::vector<std::string> Tables;
+  // The driver tells whether a column takes NULL, or TADOTable says Unknown.
+  bool TellsNullability;
+  // The driver tells auto-increment columns, or TADOTable says no.
+  bool TellsAutoIncrement;
+  // The table under the view every_view whose auto-increment the view's
+  // columns take, where the driver describes them so; the catalogue keeps it
+  // for the table's columns only.
+  const char* ViewAutoIncrementFrom;
+};
+
+const TEngineCase kEngines[] = {
+    {"SQLite",
+     TEngine::Sqlite,
+     {"every_type", "counted", "everyXtype", "Mixed Case_1", "every_view"},
+     true,
+     true,
+     nullptr},
+    {"PostgreSQL",
+     TEngine::Postgres,
+     {"every_type", "everyxtype", "Mixed Case_1", "mixed case_1", "every_view"},
+     true,
+     true,
+     nullptr},
+    {"MariaDB",
+     TEngine::MariaDb,
+     {"every_type", "counted", "everyXtype", "Mixed Case_1", "mixed case_1", "every_view"},
+     true,
+     true,
+     "every_type"},
+    // MDBTools reports a fixed length as NOT NULL (see below) and refuses
+    // SQL_DESC_AUTO_UNIQUE_VALUE: UserId is an AutoNumber it cannot tell.
+    {"Access", TEngine::Access, {"Users"}, false, false, nullptr},
+};
+
+std::vector<TCatalogueColumn> CatalogueOf(TEngine Engine, TADOConnection& Connection,
+                                          const std::string& Table,
+                                          const std::vector<std::string>& FieldNames) {
+  switch (Engine) {
+    case TEngine::Sqlite:
+      return SqliteCatalogue(Connection, Table);
+    case TEngine::Postgres:
+      return ColumnsOfRows(Rows(Connection, kPostgresCatalogue, Table));
+    case TEngine::MariaDb:
+      return ColumnsOfRows(Rows(Connection, kMariaDbCatalogue, Table));
+    case TEngine::Access:
+      return AccessCatalogue(FieldNames);
+  }
+  return {};
+}
+
+bool IsExactNumeric(int SqlType) {
+  return SqlType == SQL_DECIMAL || SqlType == SQL_NUMERIC;
+}
+
+bool IsTimeOrTimestamp(int SqlType) {
+  return SqlType == SQL_TYPE_TIME || SqlType == SQL_TIME || SqlType == SQL_TYPE_TIMESTAMP ||
+         SqlType == SQL_TIMESTAMP;
+}
+
+const char* NullableText(TNullable Nullable) {
+  switch (Nullable) {
+    case TNullable::No:
+      return "No";
+    case TNullable::Yes:
+      return "Yes";
+    case TNullable::Unknown:
+      break;
+  }
+  return "Unknown";
+}
+
+class ColumnFacts : public ::testing::TestWithParam<TEngineCase> {
+protected:
+  void SetUp() override {
+    switch (GetParam().Engine) {
+      case TEngine::Sqlite:
+        Scratch = std::make_unique<TSqliteScratch>();
+        break;
+      case TEngine::Postgres:
+        SORVANE_REQUIRE_POSTGRES();
+        Scratch = std::make_unique<TPostgresScratch>();
+        break;
+      case TEngine::MariaDb:
+        SORVANE_REQUIRE_MARIADB();
+        Scratch = std::make_unique<TMariaDbScratch>();
+        break;
+      case TEngine::Access:
+        if (Env("SORVANE_ACCESS_MDB").empty()) {
+          if (db_test::ServicesStarted() && Env("SORVANE_ACCESS_MISSING").empty()) {
+            FAIL() << "script/services did not say about the Access file";
+          }
+          GTEST_SKIP() << "no Access test file";
+        }
+        Scratch = std::make_unique<TAccessFile>();
+        break;
+    }
+    Connection.SetConnectionString(Scratch->AdoString);
+    Connection.Open(Scratch->User, Scratch->Password);
+  }
+
+  // The connection closes before the scratch database is dropped.
+  void TearDown() override {
+    Connection.Close();
+    Scratch.reset();
+  }
+
+  std::unique_ptr<TScratch> Scratch;
+  TADOConnection Connection;
+};
+
+TEST_P(ColumnFacts, EveryFieldTellsWhatTheCatalogueSays) {
+  const TEngineCase& engine = GetParam();
+  int sizes = 0;
+  int digits = 0;
+  int notNull = 0;
+  int autoIncrement = 0;
+  for (const std::string& name : engine.Tables) {
+    SCOPED_TRACE("table " + name);
+    TADOTable table(Connection);
+    table.SetTableName(name);
+    table.Open();
+    std::vector<std::string> fieldNames;
+    for (const TField& field : table.FieldList()) fieldNames.push_back(field.FieldName);
+    std::vector<TCatalogueColumn> catalogue =
+        CatalogueOf(engine.Engine, Connection, name, fieldNames);
+    if (engine.ViewAutoIncrementFrom && name == "every_view") {
+      for (const TCatalogueColumn& base :
+           CatalogueOf(engine.Engine, Connection, engine.ViewAutoIncrementFrom, {})) {
+        for (TCatalogueColumn& column : catalogue) {
+          if (column.Name == base.Name) column.AutoIncrement = base.AutoIncrement;
+        }
+      }
+    }
+    // Every column of these tables makes a field: none is left out.
+    std::vector<std::string> catalogueNames;
+    for (const TCatalogueColumn& column : catalogue) catalogueNames.push_back(column.Name);
+    ASSERT_EQ(fieldNames, catalogueNames);
+
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+      const TField& field = table.Fields(static_cast<int>(i));
+      const TCatalogueColumn& column = catalogue[i];
+      SCOPED_TRACE("column " + column.Name);
+      EXPECT_EQ(field.TypeName, column.TypeName);
+      const TNullable nullable = !engine.TellsNullability ? TNullable::Unknown
+                                 : column.Nullable        ? TNullable::Yes
+                                                          : TNullable::No;
+      EXPECT_STREQ(NullableText(field.Nullable), NullableText(nullable));
+      if (column.Size) {
+        EXPECT_EQ(field.ColumnSize, *column.Size);
+        ++sizes;
+      }
+      if (IsExactNumeric(field.SqlType) && column.Scale) {
+        EXPECT_EQ(field.DecimalDigits, *column.Scale);
+        ++digits;
+      } else if (IsTimeOrTimestamp(field.SqlType) && column.TimeDigits) {
+        EXPECT_EQ(field.DecimalDigits, *column.TimeDigits);
+        ++digits;
+      } else if (!IsExactNumeric(field.SqlType) && !IsTimeOrTimestamp(field.SqlType)) {
+        EXPECT_EQ(field.DecimalDigits, -1);
+      }
+      EXPECT_EQ(field.AutoIncrement, engine.TellsAutoIncrement && column.AutoIncrement);
+      if (field.Nullable == TNullable::No) ++notNull;
+      if (field.AutoIncrement) ++autoIncrement;
+      // The ODBC type is the one the ADO code came from.
+      EXPECT_TRUE(db::AdoTypeOfColumn(field.SqlType, false) == field.AdoType ||
+                  db::AdoTypeOfColumn(field.SqlType, true) == field.AdoType)
+          << field.SqlType << " " << field.AdoType;
+    }
+  }
+  // The catalogue queries found something to compare.
+  EXPECT_GT(sizes, 0);
+  if (engine.Engine == TEngine::Postgres || engine.Engine == TEngine::MariaDb) {
+    EXPECT_GT(digits, 0);
+  }
+  if (engine.TellsNullability) {
+    EXPECT_GT(notNull, 0);
+  }
+  if (engine.TellsAutoIncrement) {
+    EXPECT_GT(autoIncrement, 0);
+  }
+}
+
+// gtest names an engine case by its label.
+void PrintTo(const TEngineCase& Engine, std::ostream* Out) {
+  *Out << Engine.Label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ColumnFacts, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<TEngineCase>& Info) {
+                           return std::string(Info.param.Label);
+                         });
+
+// Why Access columns say Unknown: MDBTools' SQLDescribeCol gives NOT NULL for
+// every fixed-length column, and the file lets UserId and UserBirthday be NULL.
+TEST(ColumnFactsAccess, TheDriverReportsAFixedLengthAsNotNull) {
+  const std::string file = Env("SORVANE_ACCESS_MDB");
+  if (file.empty()) GTEST_SKIP() << "no Access test file";
+  TRawConnection raw("DRIVER=MDBTools;DBQ=" + file);
+  const std::vector<SQLSMALLINT> described = raw.DescribedNullability("SELECT * FROM Users");
+  const std::vector<TJetColumn> columns =
+      JetTable({"UserId", "UserName", "UserSex", "UserBirthday", "UserMarried"});
+  ASSERT_EQ(described.size(), columns.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    SCOPED_TRACE(columns[i].Name);
+    const bool fixed = (columns[i].Flags & 0x01) != 0;
+    EXPECT_EQ(described[i], fixed ? SQL_NO_NULLS : SQL_NULLABLE);
+    if (described[i] == SQL_NO_NULLS && (columns[i].Flags & 0x02) != 0) ++wrong;
+  }
+  EXPECT_GE(wrong, 2);
+}
+
+TEST(ColumnFactsDigits, OnlyExactNumericsAndTimesHaveDecimalDigits) {
+  struct Case {
+    int SqlType;
+    int Digits;
+    int Expected;
+  };
+  const Case cases[] = {
+      {SQL_DECIMAL, 3, 3},        {SQL_NUMERIC, 0, 0},    {SQL_NUMERIC, -1, -1},
+      {SQL_TYPE_TIME, 6, 6},      {SQL_TIME, 0, 0},       {SQL_TYPE_TIMESTAMP, 2, 2},
+      {SQL_TIMESTAMP, 3, 3},      {SQL_TYPE_DATE, 0, -1}, {SQL_DATE, 0, -1},
+      {SQL_INTEGER, 0, -1},       {SQL_BIGINT, 0, -1},    {SQL_DOUBLE, 15, -1},
+      {SQL_REAL, 0, -1},          {SQL_FLOAT, 0, -1},     {SQL_VARCHAR, 0, -1},
+      {SQL_WLONGVARCHAR, 0, -1},  {SQL_BIT, 0, -1},       {SQL_GUID, 0, -1},
+      {SQL_LONGVARBINARY, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.SqlType) + " " + std::to_string(c.Digits));
+    EXPECT_EQ(db::DecimalDigitsOf(c.SqlType, c.Digits), c.Expected);
+  }
+}
+
+}  // namespace
