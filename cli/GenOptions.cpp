@@ -42,6 +42,8 @@ const char kUsage[] =
     "  --all                every table of 'tables'\n"
     "  --output DIR         write DIR/<table>.txt for each table instead of standard output\n"
     "  --lf                 LF line ends instead of CR LF\n"
+    "  --long               fields: also the type name, class, size, NULL or NOT NULL,\n"
+    "                       KEY and AUTO of each field\n"
     "  --help               this text\n"
     "  --version            the version\n"
     "  --                   ends the options: the words after it are the command and tables\n"
@@ -83,8 +85,8 @@ const std::map<std::string, Kind>& KnownOptions() {
       {"where", Kind::Value},        {"where-keys", Kind::Flag},
       {"skip", Kind::Value},         {"all", Kind::Flag},
       {"output", Kind::Value},       {"lf", Kind::Flag},
-      {"help", Kind::Flag},          {"version", Kind::Flag},
-      {"password", Kind::Value},
+      {"long", Kind::Flag},          {"help", Kind::Flag},
+      {"version", Kind::Flag},       {"password", Kind::Value},
   };
   return known;
 }
@@ -125,6 +127,7 @@ void Apply(Options& O, const std::string& Name, const std::string& Value) {
   if (Name == "where-keys") O.WhereKeys = true;
   if (Name == "all") O.All = true;
   if (Name == "lf") O.Lf = true;
+  if (Name == "long") O.Long = true;
   if (Name == "help") O.Help = true;
   if (Name == "version") O.Version = true;
 }
@@ -166,6 +169,7 @@ void Check(const Options& O) {
     throw UsageError(c + " takes no table");
   }
   if (c == "fields" && O.Names.size() != 1) throw UsageError("fields takes one TABLE");
+  if (O.Long && c != "fields") throw UsageError("--long goes with fields");
   if (c == "generate") {
     if (O.All && !O.Names.empty()) throw UsageError("generate takes --all or tables, not both");
     if (!O.All && O.Names.empty()) throw UsageError("generate needs a TABLE or --all");

@@ -33,6 +33,7 @@ struct Options {
   bool All = false;
   std::optional<std::string> OutputDir;
   bool Lf = false;
+  bool Long = false;  // fields: the facts of each field as further columns
   bool Help = false;
   bool Version = false;
 };

@@ -289,7 +289,10 @@ private:
   }
 
   // The field rows of Table with the key marks of the window's lookup.
-  std::vector<TFieldRow> FieldRows(const std::string& Table) {
+  // The field rows of Table with the key marks of the window's lookup; Facts,
+  // when given, gets each field's facts.
+  std::vector<TFieldRow> FieldRows(const std::string& Table,
+                                   std::vector<TFieldFacts>* Facts = nullptr) {
     Fields.SetTableName(Table);
     Fields.Open();
     const std::vector<TField> fields = Fields.FieldList();
@@ -305,6 +308,10 @@ private:
       }
     } else {
       LookUpServerKeys(Table, PanelKind(), keys);
+    }
+    if (Facts != nullptr) {
+      Facts->clear();
+      for (const TField& field : fields) Facts->push_back(FactsOf(field, keys));
     }
     return MakeFieldRows(fields, keys);
   }
@@ -343,8 +350,18 @@ private:
     Connection.GetTableNames(listed);
     CheckListed(O.Names, listed);
     std::string out;
-    for (const TFieldRow& row : FieldRows(O.Names.front())) {
-      out += row.Caption + '\t' + row.TypeLabel + '\t' + row.SizeText + '\n';
+    std::vector<TFieldFacts> facts;
+    const std::vector<TFieldRow> rows = FieldRows(O.Names.front(), &facts);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TFieldRow& row = rows[i];
+      out += row.Caption + '\t' + row.TypeLabel + '\t' + row.SizeText;
+      if (O.Long) {
+        const TFieldFacts& f = facts[i];
+        out += '\t' + f.TypeName + '\t' + ClassName(f.Class) + '\t' + f.SizeText + '\t' +
+               (f.Nullable ? "NULL" : "NOT NULL") + '\t' + (f.Key ? "KEY" : "") + '\t' +
+               (f.AutoIncrement ? "AUTO" : "");
+      }
+      out += '\n';
     }
     WriteOut(out);
     return kDone;

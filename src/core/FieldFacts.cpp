@@ -119,6 +119,32 @@ TFieldClass ClassOf(int AdoType, std::string_view TypeName) {
   }
 }
 
+const char* ClassName(TFieldClass Class) {
+  switch (Class) {
+    case TFieldClass::Text:
+      return "text";
+    case TFieldClass::Integer:
+      return "integer";
+    case TFieldClass::Decimal:
+      return "decimal";
+    case TFieldClass::Float:
+      return "float";
+    case TFieldClass::Boolean:
+      return "boolean";
+    case TFieldClass::Date:
+      return "date";
+    case TFieldClass::Time:
+      return "time";
+    case TFieldClass::Timestamp:
+      return "timestamp";
+    case TFieldClass::Binary:
+      return "binary";
+    case TFieldClass::Other:
+      break;
+  }
+  return "other";
+}
+
 TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys) {
   TFieldFacts facts;
   facts.TypeName = Field.TypeName;

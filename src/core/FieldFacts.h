@@ -33,6 +33,10 @@ struct TFieldFacts {
   bool AutoIncrement = false;
 };
 
+// The class's name in lower case: "text", "integer", "decimal", "float",
+// "boolean", "date", "time", "timestamp", "binary", "other".
+const char* ClassName(TFieldClass Class);
+
 // The facts of Field; Key when Keys holds its name, as the key mark of its
 // field row says.
 TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys);

@@ -517,6 +517,31 @@ TEST_F(PostgresTest, AConnectionStringWithoutAKindTakesTheDriversKeys) {
   ExpectEveryLineNamed(gen.Err);
 }
 
+TEST_F(SampleTest, LongFieldsAddTheFactsOfEachField) {
+  const std::string connect = "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" +
+                              (Folder / "sample/shop.db") + "\"";
+  const Result plain = RunGen({"--connect", connect, "fields", "orders"});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  const Result facts = RunGen({"--connect", connect, "fields", "--long", "orders"});
+  ASSERT_EQ(facts.Status, 0) << facts.Err;
+  // The first three columns stay those of the plain listing.
+  std::string firsts;
+  for (std::size_t from = 0; from < facts.Out.size();) {
+    const std::size_t end = facts.Out.find('\n', from);
+    const std::string line = facts.Out.substr(from, end - from);
+    std::size_t tab = 0;
+    for (int k = 0; k < 3 && tab != std::string::npos; ++k) tab = line.find('\t', tab + 1);
+    firsts += line.substr(0, tab) + "\n";
+    from = end + 1;
+  }
+  EXPECT_EQ(firsts, plain.Out);
+  EXPECT_NE(facts.Out.find("\tinteger\t\tNULL\tKEY\tAUTO\n"), std::string::npos) << facts.Out;
+  EXPECT_NE(facts.Out.find("  customer_id\t 整数(int)\t \tINT\tinteger\t\tNOT NULL\t\t\n"),
+            std::string::npos)
+      << facts.Out;
+  EXPECT_EQ(RunGen({"--connect", connect, "tables", "--long"}).Status, 1);
+}
+
 TEST_F(SampleTest, AFailingSpPkeysNamesTheWayToTheDriversKeys) {
   const std::string connect = "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" +
                               (Folder / "sample/shop.db") + "\"";
