@@ -75,6 +75,8 @@ void ResetRecord(TFormatRec& r) {
   r.NameEscape = TNameEscape::Off;
   r.Language = TCodeLanguage::None;
   r.TrimEnd = false;
+  r.TypeMap.clear();
+  r.NullTypeMap.clear();
 }
 
 // Back to the state of program start, for records a reload no longer uses.
@@ -94,6 +96,8 @@ void EmptyRecord(int32_t Position) {
   r.NameEscape = TNameEscape::Off;
   r.Language = TCodeLanguage::None;
   r.TrimEnd = false;
+  r.TypeMap.clear();
+  r.NullTypeMap.clear();
 }
 
 void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Value) {
@@ -118,6 +122,17 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
     r.NameEscape = v == "BACKSLASH" ? TNameEscape::Backslash
                    : v == "DOUBLE"  ? TNameEscape::Double
                                     : TNameEscape::Off;
+  } else if (Key.rfind("#TYPE.", 0) == 0 || Key.rfind("#TYPENULL.", 0) == 0) {
+    const bool nullable = Key.rfind("#TYPENULL.", 0) == 0;
+    auto& map = nullable ? r.NullTypeMap : r.TypeMap;
+    const std::string name = Key.substr(nullable ? 10 : 6);
+    const auto same = std::find_if(map.begin(), map.end(),
+                                   [&](const auto& Entry) { return Entry.first == name; });
+    if (same != map.end()) {
+      same->second = Value;  // the last line for a name counts
+    } else {
+      map.emplace_back(name, Value);
+    }
   } else if (Key == "#TRIMEND") {
     r.TrimEnd = TrimEnd(TrimStart(Value)) == "ON";
   } else if (Key == "#LANGUAGE") {
@@ -266,10 +281,10 @@ private:
 };
 
 // The repetition placeholders, in the order of their steps.
-constexpr std::string_view kNames[] = {"###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",
-                                       "###C#",     "###PARAM#", "###TYPE#",  "###SIZE#",
-                                       "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#"};
-constexpr int kSteps = 12;
+constexpr std::string_view kNames[] = {
+    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",  "###TYPE#",
+    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#"};
+constexpr int kSteps = 13;
 
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
@@ -288,6 +303,7 @@ struct Repetition {
   std::string_view RawName;            // the field name as it stands, for its cases
   const TFieldFacts* Facts = nullptr;  // nullptr: the caller gave none
   TCodeLanguage Language = TCodeLanguage::None;
+  const TFormatRec* Format = nullptr;
   bool SeparatorBeforeName = false;
   bool SeparatorAfterName = false;
   bool SeparatorBeforeDummy = false;
@@ -310,9 +326,11 @@ enum Placeholder : char {
   kKey,
   kCamel,
   kPascal,
+  kMapType,
   kPlaceholderCount
 };
-static_assert(kPlaceholderCount <= 26, "markers stay below byte 26");
+// Lines that hold such bytes themselves (rare control codes) go step by step.
+static_assert(kPlaceholderCount <= 32, "markers stay control bytes");
 
 void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
@@ -357,6 +375,9 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
       break;
     case kPascal:
       Out += PascalCase(R.RawName, R.Language);
+      break;
+    case kMapType:
+      if (R.Facts != nullptr) Out += MappedType(*R.Format, *R.Facts);
       break;
     default:
       break;
@@ -551,6 +572,11 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
   }
   // A "#" in a value could join the text around it into a placeholder.
   if (HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep)) return;
+  for (const auto* map : {&F.TypeMap, &F.NullTypeMap}) {
+    for (const auto& entry : *map) {
+      if (HasHash(entry.second)) return;
+    }
+  }
   Compile(Line, Out.First);
   if (TwoForms) Compile(Out.LaterLine, Out.Rest);
 }
@@ -578,6 +604,7 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
     r.RawName = NameOf(entry);
     if (Facts != nullptr && i < Facts->size()) r.Facts = &(*Facts)[i];
     r.Language = F.Language;
+    r.Format = &F;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
     r.Dummy = F.Dummy;
@@ -736,6 +763,26 @@ bool WrittenAsItStands(const TFormatRec& F, const TNameRules& Names, std::string
 }
 
 }  // namespace
+
+std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts) {
+  const std::string type = platform::AsciiUppercase(Facts.TypeName);
+  const std::string klass = platform::AsciiUppercase(ClassName(Facts.Class));
+  auto find = [](const std::vector<std::pair<std::string, std::string>>& Map,
+                 const std::string& Name) -> const std::string* {
+    for (const auto& entry : Map) {
+      if (entry.first == Name) return &entry.second;
+    }
+    return nullptr;
+  };
+  const std::string* found = nullptr;
+  if (Facts.Nullable) found = find(F.NullTypeMap, type);
+  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, klass);
+  if (found == nullptr && !type.empty()) found = find(F.TypeMap, type);
+  if (found == nullptr) found = find(F.TypeMap, klass);
+  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, "*");
+  if (found == nullptr) found = find(F.TypeMap, "*");
+  return found == nullptr ? std::string() : *found;
+}
 
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name) {
   const bool quote = F.NameQuote == TNameQuote::Always ||

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FieldFacts.h"
@@ -37,7 +38,18 @@ struct TFormatRec {
   TNameEscape NameEscape = TNameEscape::Off;
   TCodeLanguage Language = TCodeLanguage::None;  // "#LANGUAGE", for "###PARAM#"
   bool TrimEnd = false;  // "#TRIMEND=ON": no blank or tab at the end of an output line
+  // "#TYPE.<KEY>=" and "#TYPENULL.<KEY>=": the text of "###MAPTYPE#" for a
+  // class or database type name (upper case; "*" for the rest), the second for
+  // fields that take NULL.
+  std::vector<std::pair<std::string, std::string>> TypeMap;
+  std::vector<std::pair<std::string, std::string>> NullTypeMap;
 };
+
+// The text "###MAPTYPE#" gives for a field of Facts under F's type mapping:
+// for a field that takes NULL the "#TYPENULL." entry of its type name, then
+// of its class; then the "#TYPE." entry of its type name, then of its class;
+// then "#TYPENULL.*" for a nullable field, then "#TYPE.*"; else nothing.
+std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts);
 
 // Positions 0..255 hold the loaded formats, position 256 is the expansion's
 // work record.

@@ -121,4 +121,36 @@ TEST(FieldFacts, PlaceholdersOfAFieldLine) {
   ClearCatalogue();
 }
 
+TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
+  ClearCatalogue();
+  template_test::TempFolder folder;
+  template_test::WriteBytes(
+      folder / "t.txt", CrLf({"#TYPE.INTEGER=int", "#TYPENULL.INTEGER=Integer", "#TYPE.TEXT=String",
+                              "#TYPE.TIMESTAMP=java.sql.Timestamp", "#type.bytea=byte[]",
+                              "#TYPE.*=Object", "#TYPE.TEXT=String", "##F###MAPTYPE# ###CAMEL#;"}));
+  template_test::Load(folder.Slash());
+  auto facts = [](const char* Type, TFieldClass Class, bool Nullable) {
+    TFieldFacts f;
+    f.TypeName = Type;
+    f.Class = Class;
+    f.Nullable = Nullable;
+    return f;
+  };
+  std::string source;
+  MakeSource(
+      {" id", " qty", " name", " seen", " data", " guid"}, {}, "db", "t", 0, source,
+      StandardNameRules(),
+      {facts("int4", TFieldClass::Integer, false), facts("int4", TFieldClass::Integer, true),
+       facts("varchar", TFieldClass::Text, true), facts("timestamp", TFieldClass::Timestamp, false),
+       facts("bytea", TFieldClass::Binary, true), facts("uuid", TFieldClass::Other, true)},
+      {});
+  EXPECT_EQ(source, CrLf({"int id;", "Integer qty;", "String name;", "java.sql.Timestamp seen;",
+                          "byte[] data;", "Object guid;",
+                          "----------------------------------------------------------"}));
+  // Without facts, and in a format without a mapping, it gives nothing.
+  MakeSource({" id"}, {}, "db", "t", 0, source);
+  EXPECT_EQ(source, CrLf({" id;", "----------------------------------------------------------"}));
+  ClearCatalogue();
+}
+
 }  // namespace

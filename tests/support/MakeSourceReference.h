@@ -77,7 +77,7 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###C#", separated ? sep : "");
     ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, Where ? Output.size() + i : i));
     // No facts are given here: the fact placeholders give nothing.
-    for (const char* fact : {"###TYPE#", "###SIZE#", "###NULL#", "###KEY#"}) {
+    for (const char* fact : {"###TYPE#", "###SIZE#", "###NULL#", "###KEY#", "###MAPTYPE#"}) {
       ReplaceAll(copy, fact, "");
     }
     ReplaceAll(copy, "###CAMEL#", CamelCase(raw, F.Language));

@@ -45,6 +45,8 @@ inline void ClearCatalogue() {
     r.NameEscape = TNameEscape::Off;
     r.Language = TCodeLanguage::None;
     r.TrimEnd = false;
+    r.TypeMap.clear();
+    r.NullTypeMap.clear();
   }
   FormatCount = 0;
 }
