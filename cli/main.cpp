@@ -311,7 +311,8 @@ private:
     }
     if (Facts != nullptr) {
       Facts->clear();
-      for (const TField& field : fields) Facts->push_back(FactsOf(field, keys));
+      for (const TField& field : fields)
+        Facts->push_back(FactsOf(field, keys, Connection.DbmsName()));
     }
     return MakeFieldRows(fields, keys);
   }
@@ -440,7 +441,7 @@ private:
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const TFieldRow& row = rows[i];
       const std::string name = FieldName(row);
-      const TFieldFacts facts = FactsOf(fields[i], keys);
+      const TFieldFacts facts = FactsOf(fields[i], keys, Connection.DbmsName());
       if (!Holds(O.Skip, name)) {
         output.push_back(FieldEntry(row));
         outputFacts.push_back(facts);

@@ -145,7 +145,41 @@ const char* ClassName(TFieldClass Class) {
   return "other";
 }
 
-TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys) {
+std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms) {
+  switch (Class) {
+    case TFieldClass::Integer:
+    case TFieldClass::Decimal:
+    case TFieldClass::Float:
+      return "0";
+    case TFieldClass::Boolean:
+      return "FALSE";
+    case TFieldClass::Date:
+      return "'2000-01-01'";
+    case TFieldClass::Time:
+      return "'00:00:00'";
+    case TFieldClass::Timestamp:
+      return "'2000-01-01 00:00:00'";
+    case TFieldClass::Binary:
+      // PostgreSQL reads bytea from its hex text; the others take X'..'.
+      return Dbms == "PostgreSQL" ? "'\\x00'" : "X'00'";
+    case TFieldClass::Text:
+      return std::string();
+    case TFieldClass::Other:
+      break;
+  }
+  const std::string type = platform::AsciiUppercase(std::string(TypeName));
+  if (type == "UUID" || type == "UNIQUEIDENTIFIER") return "'00000000-0000-0000-0000-000000000000'";
+  if (type == "JSON" || type == "JSONB") return "'{}'";
+  if (type == "INET") return "'127.0.0.1'";
+  if (type == "CIDR") return "'127.0.0.0/8'";
+  if (type == "MACADDR" || type == "MACADDR8") return "'00:00:00:00:00:00'";
+  if (type == "XML") return "'<x/>'";
+  if (type == "INTERVAL") return "'0'";
+  return std::string();
+}
+
+TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
+                    const std::string& Dbms) {
   TFieldFacts facts;
   facts.TypeName = Field.TypeName;
   facts.Class = ClassOf(Field.AdoType, Field.TypeName);
@@ -159,6 +193,7 @@ TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys) {
   facts.Nullable = Field.Nullable != TNullable::No;
   facts.Key = KeyMark(Field.FieldName, Keys) == "* ";
   facts.AutoIncrement = Field.AutoIncrement;
+  facts.Sample = SampleOf(facts.Class, facts.TypeName, Dbms);
   return facts;
 }
 

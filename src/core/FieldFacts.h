@@ -31,6 +31,9 @@ struct TFieldFacts {
   bool Nullable = true;  // a driver that cannot tell counts as nullable
   bool Key = false;      // part of the primary key
   bool AutoIncrement = false;
+  // A value the engine takes for the field in SQL, for "###SAMPLE#": empty
+  // for text, whose sample is the template's own dummy text in its quotes.
+  std::string Sample;
 };
 
 // The class's name in lower case: "text", "integer", "decimal", "float",
@@ -38,8 +41,16 @@ struct TFieldFacts {
 const char* ClassName(TFieldClass Class);
 
 // The facts of Field; Key when Keys holds its name, as the key mark of its
-// field row says.
-TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys);
+// field row says. Dbms is the product the driver names (SQL_DBMS_NAME), for
+// samples that each engine writes its own way (binary).
+TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
+                    const std::string& Dbms = "");
+
+// The sample of a field of Class and TypeName on Dbms: "0" for numbers,
+// FALSE, date, time and timestamp literals, binary in the engine's form, and
+// for types of their own a value of theirs (uuid, json, inet, cidr, macaddr,
+// xml, interval); empty for text and for types without one.
+std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms);
 
 // The class of a column: from its ADO type code, and from its type name where
 // the driver reports the code of another class (PostgreSQL's driver reports

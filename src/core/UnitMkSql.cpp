@@ -282,9 +282,10 @@ private:
 
 // The repetition placeholders, in the order of their steps.
 constexpr std::string_view kNames[] = {
-    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",  "###TYPE#",
-    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#"};
-constexpr int kSteps = 13;
+    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",   "###TYPE#",
+    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#"};
+constexpr int kSteps = 14;
+static_assert(sizeof kNames / sizeof kNames[0] == kSteps, "one name for each step");
 
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
@@ -304,6 +305,7 @@ struct Repetition {
   const TFieldFacts* Facts = nullptr;  // nullptr: the caller gave none
   TCodeLanguage Language = TCodeLanguage::None;
   const TFormatRec* Format = nullptr;
+  std::string_view TextQ;  // the format's quote, for the samples of text
   bool SeparatorBeforeName = false;
   bool SeparatorAfterName = false;
   bool SeparatorBeforeDummy = false;
@@ -327,10 +329,12 @@ enum Placeholder : char {
   kCamel,
   kPascal,
   kMapType,
+  kSample,
   kPlaceholderCount
 };
 // Lines that hold such bytes themselves (rare control codes) go step by step.
 static_assert(kPlaceholderCount <= 32, "markers stay control bytes");
+static_assert(kField + kSteps == kPlaceholderCount, "one marker for each step");
 
 void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
@@ -378,6 +382,19 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
       break;
     case kMapType:
       if (R.Facts != nullptr) Out += MappedType(*R.Format, *R.Facts);
+      break;
+    case kSample:
+      // A value the engine takes; text, and a field without facts, get the
+      // dummy text in the quotes ###DUMMY# gives it.
+      if (R.Facts != nullptr && !R.Facts->Sample.empty()) {
+        Out += R.Facts->Sample;
+      } else {
+        const std::string_view quote =
+            R.Facts != nullptr && R.Facts->Class == TFieldClass::Text ? R.TextQ : R.Quote;
+        Out += quote;
+        Out += R.Dummy;
+        Out += quote;
+      }
       break;
     default:
       break;
@@ -605,6 +622,7 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
     if (Facts != nullptr && i < Facts->size()) r.Facts = &(*Facts)[i];
     r.Language = F.Language;
     r.Format = &F;
+    r.TextQ = F.TextQ;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
     r.Dummy = F.Dummy;

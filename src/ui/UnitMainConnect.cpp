@@ -124,7 +124,8 @@ void TFormMain::cbTableClick() {
 
   const std::vector<TFieldRow> rows = MakeFieldRows(ADOTable1.FieldList(), keys);
   FFieldFacts.clear();
-  for (const TField& field : ADOTable1.FieldList()) FFieldFacts.push_back(FactsOf(field, keys));
+  for (const TField& field : ADOTable1.FieldList())
+    FFieldFacts.push_back(FactsOf(field, keys, ADOConnection1.DbmsName()));
   ui->lvField->clear();
   // Added in one go: the list lays itself out once, also for a table of many fields.
   QList<QTreeWidgetItem*> items;

@@ -153,4 +153,57 @@ TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
   ClearCatalogue();
 }
 
+TEST(FieldFacts, SamplesThatTheEngineTakes) {
+  const struct {
+    TFieldClass Class;
+    const char* Type;
+    const char* Dbms;
+    const char* Sample;
+  } cases[] = {
+      {TFieldClass::Integer, "int4", "PostgreSQL", "0"},
+      {TFieldClass::Decimal, "numeric", "MariaDB", "0"},
+      {TFieldClass::Float, "float8", "SQLite", "0"},
+      {TFieldClass::Boolean, "bool", "PostgreSQL", "FALSE"},
+      {TFieldClass::Date, "date", "MariaDB", "'2000-01-01'"},
+      {TFieldClass::Time, "time", "PostgreSQL", "'00:00:00'"},
+      {TFieldClass::Timestamp, "DATETIME", "MariaDB", "'2000-01-01 00:00:00'"},
+      {TFieldClass::Binary, "bytea", "PostgreSQL", "'\\x00'"},
+      {TFieldClass::Binary, "BLOB", "MariaDB", "X'00'"},
+      {TFieldClass::Binary, "blob", "SQLite", "X'00'"},
+      {TFieldClass::Other, "uuid", "PostgreSQL", "'00000000-0000-0000-0000-000000000000'"},
+      {TFieldClass::Other, "jsonb", "PostgreSQL", "'{}'"},
+      {TFieldClass::Other, "inet", "PostgreSQL", "'127.0.0.1'"},
+      {TFieldClass::Other, "mood", "PostgreSQL", ""},
+      {TFieldClass::Text, "varchar", "PostgreSQL", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Type);
+    EXPECT_EQ(SampleOf(c.Class, c.Type, c.Dbms), c.Sample);
+  }
+  // In an expansion: text takes the dummy text in the format's quote, fields
+  // without facts the dummy text as ###DUMMY# writes it.
+  ClearCatalogue();
+  TFormatRec& f = FormatTable[0];
+  f.ListIndex = 0;
+  f.AutoQuo = false;
+  f.TextQ = "'";
+  f.Dummy = "x";
+  f.Lines[0] = "##F###SAMPLE#";
+  f.LineCount = 1;
+  FormatCount = 1;
+  TFieldFacts text;
+  text.Class = TFieldClass::Text;
+  TFieldFacts when;
+  when.Class = TFieldClass::Date;
+  when.Sample = "'2000-01-01'";
+  std::string source;
+  MakeSource({" name", "*born"}, {}, "db", "t", 0, source, StandardNameRules(), {text, when}, {});
+  EXPECT_EQ(source, CrLf({"'x'", "'2000-01-01'",
+                          "----------------------------------------------------------"}));
+  MakeSource({" no", "*name"}, {}, "db", "t", 0, source);
+  EXPECT_EQ(source,
+            CrLf({"x", "'x'", "----------------------------------------------------------"}));
+  ClearCatalogue();
+}
+
 }  // namespace

@@ -355,13 +355,14 @@ namespace reference = make_source_reference;
 
 TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
   const std::vector<std::string> pieces = {
-      "###FIELD#",  "###DUMMY#", "###INDEX#", "###Q#",  "###C#",     "###TABLE#", "###DATABASE#",
-      "###",        "##",        "#",         "FIELD#", "DUMMY#",    "INDEX#",    "Q#",
-      "C#",         "DU",        "MY#",       "IN",     "DEX#",      "WHERE",     "where",
-      "WhE",        "RE",        " ",         "x",      "名",        "\x01",      "\x04",
-      "###DU",      "###Q",      "###IN",     "###FIE", "LD#",       "MMY#",      "######",
-      "###PARAM#",  "PARAM#",    "PA",        "RAM#",   "###CAMEL#", "###TYPE#",  "###NULL#",
-      "###PASCAL#", "PASCAL#",   "CA",        "MEL#"};
+      "###FIELD#",  "###DUMMY#", "###INDEX#", "###Q#",  "###C#",       "###TABLE#",  "###DATABASE#",
+      "###",        "##",        "#",         "FIELD#", "DUMMY#",      "INDEX#",     "Q#",
+      "C#",         "DU",        "MY#",       "IN",     "DEX#",        "WHERE",      "where",
+      "WhE",        "RE",        " ",         "x",      "名",          "\x01",       "\x04",
+      "###DU",      "###Q",      "###IN",     "###FIE", "LD#",         "MMY#",       "######",
+      "###PARAM#",  "PARAM#",    "PA",        "RAM#",   "###CAMEL#",   "###TYPE#",   "###NULL#",
+      "###PASCAL#", "PASCAL#",   "CA",        "MEL#",   "###MAPTYPE#", "###SAMPLE#", "###MAP",
+      "TYPE#",      "SAM",       "PLE#"};
   // Pieces that join into placeholders around a value put in.
   const std::vector<std::string> joining = {"###",       "#",         "DU",        "MY#",   "Q",
                                             "IN",        "DEX#",      "###FIELD#", "###Q#", "###C#",

@@ -76,12 +76,15 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###Q#", quote);
     ReplaceAll(copy, "###C#", separated ? sep : "");
     ReplaceAll(copy, "###PARAM#", ParamOf(F, Output, WhereFields, Where ? Output.size() + i : i));
-    // No facts are given here: the fact placeholders give nothing.
-    for (const char* fact : {"###TYPE#", "###SIZE#", "###NULL#", "###KEY#", "###MAPTYPE#"}) {
+    // No facts are given here: the fact placeholders give nothing, the sample
+    // is the dummy text. In the order of the steps.
+    for (const char* fact : {"###TYPE#", "###SIZE#", "###NULL#", "###KEY#"}) {
       ReplaceAll(copy, fact, "");
     }
     ReplaceAll(copy, "###CAMEL#", CamelCase(raw, F.Language));
     ReplaceAll(copy, "###PASCAL#", PascalCase(raw, F.Language));
+    ReplaceAll(copy, "###MAPTYPE#", "");
+    ReplaceAll(copy, "###SAMPLE#", quote + F.Dummy + quote);
     out += copy;
     if (i + 1 < n) out += "\r\n";
   }
