@@ -62,11 +62,13 @@ std::string_view TrimEnd(std::string_view s) {
   return s;
 }
 
-void ResetRecord(TFormatRec& r) {
-  r.ListIndex = -1;
+// Every field of r but its lines to their empty values, with ListIndex and
+// AutoQuo as given.
+void ClearRecord(TFormatRec& r, int32_t ListIndex, bool AutoQuo) {
+  r.ListIndex = ListIndex;
   r.Title.clear();
   r.TextQ.clear();
-  r.AutoQuo = true;
+  r.AutoQuo = AutoQuo;
   r.Dummy.clear();
   r.FieldSep.clear();
   r.WhereSep.clear();
@@ -79,25 +81,17 @@ void ResetRecord(TFormatRec& r) {
   r.NullTypeMap.clear();
 }
 
+// A record about to be read: no list position yet, AutoQuo on by default.
+void ResetRecord(TFormatRec& r) {
+  ClearRecord(r, -1, true);
+}
+
 // Back to the state of program start, for records a reload no longer uses.
 void EmptyRecord(int32_t Position) {
   ReleaseText(Position);
   TFormatRec& r = FormatTable[Position];
-  r.ListIndex = 0;
-  r.Title.clear();
-  r.TextQ.clear();
-  r.AutoQuo = false;
-  r.Dummy.clear();
-  r.FieldSep.clear();
-  r.WhereSep.clear();
   for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
-  r.LineCount = 0;
-  r.NameQuote = TNameQuote::Off;
-  r.NameEscape = TNameEscape::Off;
-  r.Language = TCodeLanguage::None;
-  r.TrimEnd = false;
-  r.TypeMap.clear();
-  r.NullTypeMap.clear();
+  ClearRecord(r, 0, false);
 }
 
 void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Value) {
