@@ -5,20 +5,15 @@
 // connection's name rules, and the engine runs each statement in a transaction
 // that is rolled back: it may refuse a sample value, never a name.
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,346 +27,24 @@
 #include "FieldCatalogue.h"
 #include "GenerationJob.h"
 #include "NameQuoting.h"
-#include "OdbcHandle.h"
-#include "OdbcText.h"
+#include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
 #include "UnitMkSql.h"
 
 namespace {
 
-using db::odbc::THandle;
 using db_test::Env;
-
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide characters are UTF-16");
-
-// ---------------------------------------------------------------------------
-// A read-write ODBC connection of the test's own: the data-access layer
-// connects read-only, and these statements write.
-
-// How one call ended: its first diagnostic record's state and native code,
-// and the messages of all records.
-struct TOutcome {
-  bool Ok = true;
-  std::string State;
-  SQLINTEGER Native = 0;
-  std::string Message;
-};
-
-std::string Narrow(const SQLWCHAR* Text, std::size_t Capacity) {
-  // Some drivers report a length that does not match what they wrote: up to the NUL.
-  std::size_t length = 0;
-  while (length < Capacity && Text[length] != 0) ++length;
-  try {
-    return db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(Text), length);
-  } catch (const std::exception&) {
-    return "(text that is not UTF-16)";
-  }
-}
-
-TOutcome Diagnostics(SQLSMALLINT Type, SQLHANDLE Handle) {
-  TOutcome outcome;
-  outcome.Ok = false;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLWCHAR state[6] = {};
-    SQLWCHAR text[2048] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRecW(Type, Handle, record, state, &native, text,
-                                        static_cast<SQLSMALLINT>(std::size(text) - 1), &length);
-    if (!SQL_SUCCEEDED(rc)) break;
-    if (record == 1) {
-      outcome.State = Narrow(state, 5);
-      outcome.Native = native;
-    } else {
-      outcome.Message += " / ";
-    }
-    outcome.Message += Narrow(text, std::size(text) - 1);
-  }
-  return outcome;
-}
-
-// SQL_NO_DATA is what an UPDATE or DELETE that meets no row returns.
-bool Succeeded(SQLRETURN Rc) {
-  return SQL_SUCCEEDED(Rc) || Rc == SQL_NO_DATA;
-}
-
-// While it lives, the calling thread's character type is UTF-8: the driver
-// manager takes the narrow encoding of an ANSI driver (SQLite3) from it when a
-// connection handle is allocated, as the data-access layer sets it too.
-class TUtf8Thread {
-public:
-  TUtf8Thread() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t())) {
-    if (FLocale != locale_t()) FPrevious = uselocale(FLocale);
-  }
-  ~TUtf8Thread() {
-    if (FLocale == locale_t()) return;
-    uselocale(FPrevious);
-    freelocale(FLocale);
-  }
-  TUtf8Thread(const TUtf8Thread&) = delete;
-  TUtf8Thread& operator=(const TUtf8Thread&) = delete;
-
-private:
-  locale_t FLocale;
-  locale_t FPrevious = locale_t();
-};
-
-class TRawConnection {
-public:
-  explicit TRawConnection(const std::string& OdbcString)
-      : FEnvironment(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
-    SQLSetEnvAttr(FEnvironment.Get(), SQL_ATTR_ODBC_VERSION,
-                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    const TUtf8Thread utf8;
-    FConnection = THandle(SQL_HANDLE_DBC, FEnvironment.Get());
-    std::u16string text = db::Utf8ToUtf16(OdbcString);
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnectW(FConnection.Get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-                          SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-    // The message names no password: the connection string stays out of it.
-    if (!SQL_SUCCEEDED(rc)) {
-      const TOutcome failure = Diagnostics(SQL_HANDLE_DBC, FConnection.Get());
-      throw std::runtime_error("connect failed: " + failure.State + " " + failure.Message);
-    }
-    FConnection.SetConnected(true);
-  }
-
-  void SetAutoCommit(bool On) {
-    const SQLRETURN rc = SQLSetConnectAttrW(FConnection.Get(), SQL_ATTR_AUTOCOMMIT,
-                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
-                                                On ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                                            0);
-    if (!SQL_SUCCEEDED(rc)) {
-      throw std::runtime_error("autocommit: " +
-                               Diagnostics(SQL_HANDLE_DBC, FConnection.Get()).Message);
-    }
-  }
-
-  TOutcome Rollback() {
-    if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, FConnection.Get(), SQL_ROLLBACK))) return {};
-    return Diagnostics(SQL_HANDLE_DBC, FConnection.Get());
-  }
-
-  // Runs Sql as it stands.
-  TOutcome Run(const std::string& Sql) {
-    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
-    std::u16string text = db::Utf8ToUtf16(Sql);
-    const SQLRETURN rc = SQLExecDirectW(statement.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                                        static_cast<SQLINTEGER>(text.size()));
-    if (Succeeded(rc)) return {};
-    return Diagnostics(SQL_HANDLE_STMT, statement.Get());
-  }
-
-  // The first column of the first row of the query Sql, as text; empty when
-  // the query fails or gives no row or NULL.
-  std::string FirstValue(const std::string& Sql) {
-    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
-    std::u16string text = db::Utf8ToUtf16(Sql);
-    if (!SQL_SUCCEEDED(SQLExecDirectW(statement.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                                      static_cast<SQLINTEGER>(text.size()))) ||
-        !SQL_SUCCEEDED(SQLFetch(statement.Get()))) {
-      return std::string();
-    }
-    SQLWCHAR value[256] = {};
-    SQLLEN length = 0;
-    if (!SQL_SUCCEEDED(SQLGetData(statement.Get(), 1, SQL_C_WCHAR, value, sizeof value, &length)) ||
-        length == SQL_NULL_DATA) {
-      return std::string();
-    }
-    return Narrow(value, std::size(value) - 1);
-  }
-
-  // Prepares Sql, sets Parameters to the number of parameters the driver
-  // found, and runs it with every parameter NULL.
-  TOutcome RunWithNullParameters(const std::string& Sql, SQLSMALLINT& Parameters) {
-    Parameters = -1;
-    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
-    std::u16string text = db::Utf8ToUtf16(Sql);
-    if (!SQL_SUCCEEDED(SQLPrepareW(statement.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                                   static_cast<SQLINTEGER>(text.size())))) {
-      return Diagnostics(SQL_HANDLE_STMT, statement.Get());
-    }
-    if (!SQL_SUCCEEDED(SQLNumParams(statement.Get(), &Parameters))) {
-      return Diagnostics(SQL_HANDLE_STMT, statement.Get());
-    }
-    std::vector<SQLLEN> nulls(static_cast<std::size_t>(std::max<SQLSMALLINT>(Parameters, 0)),
-                              SQL_NULL_DATA);
-    char unused[1] = {};
-    for (SQLUSMALLINT i = 1; i <= nulls.size(); ++i) {
-      // The parameter's own type when the driver can tell it, so that a NULL
-      // is no text where the column wants a number.
-      SQLSMALLINT type = SQL_VARCHAR;
-      SQLULEN size = 1;
-      SQLSMALLINT digits = 0;
-      SQLSMALLINT nullable = 0;
-      if (!SQL_SUCCEEDED(SQLDescribeParam(statement.Get(), i, &type, &size, &digits, &nullable))) {
-        type = SQL_VARCHAR;
-        size = 1;
-        digits = 0;
-      }
-      if (!SQL_SUCCEEDED(SQLBindParameter(statement.Get(), i, SQL_PARAM_INPUT, SQL_C_CHAR, type,
-                                          std::max<SQLULEN>(size, 1), digits, unused, 0,
-                                          &nulls[i - 1]))) {
-        return Diagnostics(SQL_HANDLE_STMT, statement.Get());
-      }
-    }
-    if (Succeeded(SQLExecute(statement.Get()))) return {};
-    return Diagnostics(SQL_HANDLE_STMT, statement.Get());
-  }
-
-private:
-  THandle FEnvironment;
-  THandle FConnection;
-};
-
-// The statements of an SQL file of tests/support: each ends with ";" at the
-// end of a line; "--" lines are comments.
-std::vector<std::string> ScriptStatements(const std::string& Name) {
-  std::ifstream in(db_test::SupportFile(Name), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + Name);
-  std::vector<std::string> statements;
-  std::string line;
-  std::string current;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2, "--") == 0) continue;
-    current += line + "\n";
-    if (!line.empty() && line.back() == ';') {
-      statements.push_back(current);
-      current.clear();
-    }
-  }
-  return statements;
-}
+using scratch_db::TMariaDbScratch;
+using scratch_db::TOutcome;
+using scratch_db::TPostgresScratch;
+using scratch_db::TRawConnection;
+using scratch_db::TScratchDatabase;
+using scratch_db::TSqliteScratch;
 
 // ---------------------------------------------------------------------------
 // The engines.
 
 enum class TEngine { Sqlite, Postgres, MariaDb };
-
-// A database of the test's own on one engine, holding the tables of its
-// script, dropped at the end: other tests, also ones running now against the
-// same servers, list their databases' tables and must not see these.
-class TScratchDatabase {
-public:
-  virtual ~TScratchDatabase() = default;
-  // The connection string for TADOConnection, one for TRawConnection (with
-  // the credentials), and the database's name.
-  std::string AdoString;
-  std::string RawString;
-  std::string Name;
-  std::string User;
-  std::string Password;
-};
-
-// Runs a DROP statement on an admin connection when it goes, also when the
-// setup that made the database fails half-way.
-class TDropAtEnd {
-public:
-  TDropAtEnd() = default;
-  TDropAtEnd(const TDropAtEnd&) = delete;
-  TDropAtEnd& operator=(const TDropAtEnd&) = delete;
-  ~TDropAtEnd() {
-    if (FAdmin) FAdmin->Run(FSql);
-  }
-  void Set(TRawConnection& Admin, std::string Sql) {
-    FAdmin = &Admin;
-    FSql = std::move(Sql);
-  }
-  bool IsSet() const { return FAdmin != nullptr; }
-
-private:
-  TRawConnection* FAdmin = nullptr;
-  std::string FSql;
-};
-
-std::string RunUnique() {
-  std::random_device random;
-  std::ostringstream text;
-  text << ::getpid() << "_" << std::hex << random();
-  return text.str();
-}
-
-// Runs each statement of Script on Raw; throws naming the failing one.
-void RunScript(TRawConnection& Raw, const std::string& Script) {
-  for (const std::string& sql : ScriptStatements(Script)) {
-    const TOutcome outcome = Raw.Run(sql);
-    if (!outcome.Ok) {
-      throw std::runtime_error(Script + ": " + outcome.State + " " + outcome.Message + "\n" + sql);
-    }
-  }
-}
-
-class TSqliteScratch : public TScratchDatabase {
-public:
-  TSqliteScratch() : FDatabase("awkward_double_quotes.sql") {
-    AdoString = FDatabase.ConnectionString();
-    RawString = "DRIVER=SQLite3;Database=" + FDatabase.Path() + ";NoCreat=1";
-    Name = FDatabase.Path();
-  }
-
-private:
-  db_test::SqliteDatabase FDatabase;
-};
-
-class TPostgresScratch : public TScratchDatabase {
-public:
-  TPostgresScratch() {
-    User = Env("SORVANE_PG_USER");
-    Password = Env("SORVANE_PG_PASSWORD");
-    // A database rather than a schema: the table list of a PostgreSQL
-    // connection holds every schema's tables.
-    Name = "sorvane_awkward_" + RunUnique();
-    FAdmin = std::make_unique<TRawConnection>(db_test::PgAttributes() + Credentials());
-    // template0 takes no connections, so that no other session stops the copy.
-    const TOutcome made =
-        FAdmin->Run("CREATE DATABASE " + Name + " TEMPLATE template0 ENCODING 'UTF8'");
-    if (!made.Ok) throw std::runtime_error("CREATE DATABASE: " + made.State + " " + made.Message);
-    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
-    const std::string attributes =
-        "DRIVER=PostgreSQL Unicode;Servername=" + Env("SORVANE_PG_HOST") +
-        ";Port=" + Env("SORVANE_PG_PORT") + ";Database=" + Name;
-    AdoString = "Provider=MSDASQL.1;Extended Properties=\"" + attributes + "\"";
-    RawString = attributes + Credentials();
-    TRawConnection raw(RawString);
-    RunScript(raw, "awkward_double_quotes.sql");
-  }
-
-private:
-  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
-  std::unique_ptr<TRawConnection> FAdmin;
-  TDropAtEnd FDrop;  // after FAdmin: goes first
-};
-
-class TMariaDbScratch : public TScratchDatabase {
-public:
-  TMariaDbScratch() {
-    User = Env("SORVANE_MARIADB_USER");
-    Password = Env("SORVANE_MARIADB_PASSWORD");
-    const std::string base = Env("SORVANE_MARIADB_DATABASE");
-    FAdmin = std::make_unique<TRawConnection>(Attributes(base) + Credentials());
-    // The test user may make databases named sorvane_scratch_...; each run
-    // makes its own.
-    Name = "sorvane_scratch_" + std::to_string(::getpid()) + "_" +
-           std::to_string(std::random_device()() % 100000);
-    const TOutcome made = FAdmin->Run("CREATE DATABASE `" + Name + "` CHARACTER SET utf8mb4");
-    if (!made.Ok) throw std::runtime_error("CREATE DATABASE: " + made.State + " " + made.Message);
-    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS `" + Name + "`");
-    AdoString = Attributes(Name);
-    RawString = Attributes(Name) + Credentials();
-    TRawConnection raw(RawString);
-    RunScript(raw, "awkward_mariadb.sql");
-  }
-
-private:
-  static std::string Attributes(const std::string& Database) {
-    return "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + Env("SORVANE_MARIADB_PORT") +
-           ";Database=" + Database;
-  }
-  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
-  std::unique_ptr<TRawConnection> FAdmin;
-  TDropAtEnd FDrop;  // after FAdmin: goes first
-};
 
 // ---------------------------------------------------------------------------
 // The shipped SQL formats and how each engine runs them.
@@ -609,13 +282,15 @@ protected:
     if (engine.Engine == TEngine::MariaDb) SORVANE_REQUIRE_MARIADB();
     switch (engine.Engine) {
       case TEngine::Sqlite:
-        Scratch = std::make_unique<TSqliteScratch>();
+        Scratch = std::make_unique<TSqliteScratch>("awkward_double_quotes.sql");
         break;
       case TEngine::Postgres:
-        Scratch = std::make_unique<TPostgresScratch>();
+        Scratch = std::make_unique<TPostgresScratch>(
+            scratch_db::TScratchSetup{"sorvane_awkward_", "awkward_double_quotes.sql"});
         break;
       case TEngine::MariaDb:
-        Scratch = std::make_unique<TMariaDbScratch>();
+        Scratch = std::make_unique<TMariaDbScratch>(
+            scratch_db::TScratchSetup{"sorvane_scratch_", "awkward_mariadb.sql"});
         break;
     }
     Connection.SetConnectionString(Scratch->AdoString);

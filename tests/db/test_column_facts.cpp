@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,220 +25,24 @@
 #include "ColumnTypes.h"
 #include "ConnectionProfile.h"
 #include "DbTestSupport.h"
-#include "OdbcHandle.h"
 #include "OdbcText.h"
+#include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
 #include "StringRules.h"
 
 namespace {
 
-using db::odbc::THandle;
 using db_test::Env;
+using scratch_db::TMariaDbScratch;
+using scratch_db::TPostgresScratch;
+using scratch_db::TRawConnection;
+using scratch_db::TScratchDatabase;
+using scratch_db::TSqliteScratch;
 
 // ---------------------------------------------------------------------------
-// A read-write connection of the test's own for the scripts (the data-access
-// layer connects read-only), and the result-set description of a query.
-
-std::string Narrow(const SQLWCHAR* Text, std::size_t Capacity) {
-  std::size_t length = 0;
-  while (length < Capacity && Text[length] != 0) ++length;
-  return db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(Text), length);
-}
-
-std::string DiagnosticsOf(SQLSMALLINT Type, SQLHANDLE Handle) {
-  std::string text;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLWCHAR state[6] = {};
-    SQLWCHAR message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecW(Type, Handle, record, state, &native, message,
-                                      static_cast<SQLSMALLINT>(std::size(message) - 1), &length))) {
-      break;
-    }
-    text += (record > 1 ? " / " : "") + Narrow(state, 5) + " " +
-            Narrow(message, std::size(message) - 1);
-  }
-  return text;
-}
-
-class TRawConnection {
-public:
-  explicit TRawConnection(const std::string& OdbcString)
-      : FEnvironment(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
-    SQLSetEnvAttr(FEnvironment.Get(), SQL_ATTR_ODBC_VERSION,
-                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    FConnection = THandle(SQL_HANDLE_DBC, FEnvironment.Get());
-    std::u16string text = db::Utf8ToUtf16(OdbcString);
-    SQLSMALLINT outLength = 0;
-    if (!SQL_SUCCEEDED(SQLDriverConnectW(FConnection.Get(), nullptr,
-                                         reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, nullptr,
-                                         0, &outLength, SQL_DRIVER_NOPROMPT))) {
-      // The message names no password: the connection string stays out of it.
-      throw std::runtime_error("connect: " + DiagnosticsOf(SQL_HANDLE_DBC, FConnection.Get()));
-    }
-    FConnection.SetConnected(true);
-  }
-
-  // Runs Sql; throws with the driver's message.
-  void Run(const std::string& Sql) {
-    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
-    Execute(statement, Sql);
-  }
-
-  // SQLDescribeCol's nullable output for each column of Sql's result set.
-  std::vector<SQLSMALLINT> DescribedNullability(const std::string& Sql) {
-    THandle statement(SQL_HANDLE_STMT, FConnection.Get());
-    Execute(statement, Sql);
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(statement.Get(), &columns);
-    std::vector<SQLSMALLINT> result;
-    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
-      SQLWCHAR name[256] = {};
-      SQLSMALLINT length = 0;
-      SQLSMALLINT type = 0;
-      SQLULEN size = 0;
-      SQLSMALLINT digits = 0;
-      SQLSMALLINT nullable = -1;
-      SQLDescribeColW(statement.Get(), column, name, 255, &length, &type, &size, &digits,
-                      &nullable);
-      result.push_back(nullable);
-    }
-    return result;
-  }
-
-private:
-  static void Execute(const THandle& Statement, const std::string& Sql) {
-    std::u16string text = db::Utf8ToUtf16(Sql);
-    const SQLRETURN rc = SQLExecDirectW(Statement.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                                        static_cast<SQLINTEGER>(text.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-      throw std::runtime_error(DiagnosticsOf(SQL_HANDLE_STMT, Statement.Get()) + "\n" + Sql);
-    }
-  }
-
-  THandle FEnvironment;
-  THandle FConnection;
-};
-
-// Runs the statements of an SQL file of tests/support (each ends with ";" at
-// the end of a line; "--" lines are comments).
-void RunScript(TRawConnection& Raw, const std::string& Name) {
-  std::ifstream in(db_test::SupportFile(Name), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + Name);
-  std::string line;
-  std::string statement;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 2, "--") == 0) continue;
-    statement += line + "\n";
-    if (!line.empty() && line.back() == ';') {
-      Raw.Run(statement);
-      statement.clear();
-    }
-  }
-}
-
-std::string RunUnique() {
-  std::ostringstream text;
-  text << ::getpid() << "_" << std::hex << (std::random_device()() & 0xffffff);
-  return text.str();
-}
-
-// ---------------------------------------------------------------------------
-// A database of the test's own on each engine, dropped at the end.
-
-struct TScratch {
-  virtual ~TScratch() = default;
-  std::string AdoString;
-  std::string User;
-  std::string Password;
-};
-
-class TSqliteScratch : public TScratch {
-public:
-  TSqliteScratch() { AdoString = FDatabase.ConnectionString(); }
-
-private:
-  db_test::SqliteDatabase FDatabase{"column_facts_sqlite.sql"};
-};
-
-// Runs a DROP statement on an admin connection when it goes, also when the
-// setup that made the database fails half-way.
-class TDropAtEnd {
-public:
-  TDropAtEnd() = default;
-  TDropAtEnd(const TDropAtEnd&) = delete;
-  TDropAtEnd& operator=(const TDropAtEnd&) = delete;
-  ~TDropAtEnd() {
-    if (!FAdmin) return;
-    try {
-      FAdmin->Run(FSql);
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << error.what();
-    }
-  }
-  void Set(TRawConnection& Admin, std::string Sql) {
-    FAdmin = &Admin;
-    FSql = std::move(Sql);
-  }
-
-private:
-  TRawConnection* FAdmin = nullptr;
-  std::string FSql;
-};
-
-// A database per run rather than a schema: the fixture makes a schema of its own.
-class TPostgresScratch : public TScratch {
-public:
-  TPostgresScratch() {
-    User = Env("SORVANE_PG_USER");
-    Password = Env("SORVANE_PG_PASSWORD");
-    const std::string name = "sorvane_column_facts_" + RunUnique();
-    FAdmin = std::make_unique<TRawConnection>(db_test::PgAttributes() + Credentials());
-    FAdmin->Run("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'");
-    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    const std::string attributes =
-        "DRIVER=PostgreSQL Unicode;Servername=" + Env("SORVANE_PG_HOST") +
-        ";Port=" + Env("SORVANE_PG_PORT") + ";Database=" + name;
-    AdoString = "Provider=MSDASQL.1;Extended Properties=\"" + attributes + "\"";
-    TRawConnection raw(attributes + Credentials());
-    RunScript(raw, "column_facts_pg.sql");
-  }
-
-private:
-  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
-  std::unique_ptr<TRawConnection> FAdmin;
-  TDropAtEnd FDrop;  // after FAdmin: goes first
-};
-
-// The test user may make databases named sorvane_scratch_...
-class TMariaDbScratch : public TScratch {
-public:
-  TMariaDbScratch() {
-    User = Env("SORVANE_MARIADB_USER");
-    Password = Env("SORVANE_MARIADB_PASSWORD");
-    const std::string name = "sorvane_scratch_facts_" + RunUnique();
-    FAdmin = std::make_unique<TRawConnection>(Attributes(Env("SORVANE_MARIADB_DATABASE")) +
-                                              Credentials());
-    FAdmin->Run("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
-    FDrop.Set(*FAdmin, "DROP DATABASE IF EXISTS `" + name + "`");
-    AdoString = Attributes(name);
-    TRawConnection raw(Attributes(name) + Credentials());
-    RunScript(raw, "column_facts_mariadb.sql");
-  }
-
-private:
-  static std::string Attributes(const std::string& Database) {
-    return "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + Env("SORVANE_MARIADB_PORT") +
-           ";Database=" + Database;
-  }
-  std::string Credentials() const { return ";UID=" + User + ";PWD={" + Password + "}"; }
-  std::unique_ptr<TRawConnection> FAdmin;
-  TDropAtEnd FDrop;  // after FAdmin: goes first
-};
-
-// The Access test file is only read.
-class TAccessFile : public TScratch {
+// A database of the test's own on each engine (ScratchDatabase.h); the
+// Access test file is only read.
+class TAccessFile : public TScratchDatabase {
 public:
   TAccessFile() {
     AdoString =
@@ -546,15 +347,17 @@ protected:
   void SetUp() override {
     switch (GetParam().Engine) {
       case TEngine::Sqlite:
-        Scratch = std::make_unique<TSqliteScratch>();
+        Scratch = std::make_unique<TSqliteScratch>("column_facts_sqlite.sql");
         break;
       case TEngine::Postgres:
         SORVANE_REQUIRE_POSTGRES();
-        Scratch = std::make_unique<TPostgresScratch>();
+        Scratch = std::make_unique<TPostgresScratch>(
+            scratch_db::TScratchSetup{"sorvane_column_facts_", "column_facts_pg.sql", true});
         break;
       case TEngine::MariaDb:
         SORVANE_REQUIRE_MARIADB();
-        Scratch = std::make_unique<TMariaDbScratch>();
+        Scratch = std::make_unique<TMariaDbScratch>(
+            scratch_db::TScratchSetup{"sorvane_scratch_facts_", "column_facts_mariadb.sql", true});
         break;
       case TEngine::Access:
         if (Env("SORVANE_ACCESS_MDB").empty()) {
@@ -576,7 +379,7 @@ protected:
     Scratch.reset();
   }
 
-  std::unique_ptr<TScratch> Scratch;
+  std::unique_ptr<TScratchDatabase> Scratch;
   TADOConnection Connection;
 };
 
