@@ -1,9 +1,9 @@
 #include "FieldFacts.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "FieldCatalogue.h"
+#include "NameCharacters.h"
 #include "StringRules.h"
 
 namespace {
@@ -36,8 +36,7 @@ std::vector<std::string> WordsOf(std::string_view Name) {
     U8_NEXT(bytes, at, length, code);
     const bool ascii = code >= 0 && code < 0x80;
     const char c = ascii ? static_cast<char>(code) : '\0';
-    const bool wordCharacter = ascii ? (IsUpper(c) || IsLower(c) || IsDigit(c))
-                                     : (code >= 0 && (u_isalpha(code) || u_isdigit(code)));
+    const bool wordCharacter = IsNameCharacter(code);
     if (!wordCharacter) {
       end();
       continue;

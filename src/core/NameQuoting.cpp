@@ -1,11 +1,11 @@
 #include "NameQuoting.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <atomic>
 
+#include "NameCharacters.h"
 #include "StringRules.h"
 
 namespace {
@@ -448,14 +448,6 @@ constexpr std::string_view kReservedWords[] = {
     "ZONE",
 };
 
-// A letter, mark or digit of Unicode, outside ASCII.
-bool IsNonAsciiWordCharacter(UChar32 C) {
-  if (C < 0) return false;
-  const int8_t type = u_charType(C);
-  return u_isalpha(C) || u_isdigit(C) || type == U_NON_SPACING_MARK ||
-         type == U_COMBINING_SPACING_MARK || type == U_MODIFIER_LETTER;
-}
-
 // What each byte can be in a name, as bits, for one pass over the name.
 enum : uint8_t { kUpper = 1, kLower = 2, kDigit = 4, kUnderscore = 8, kHigh = 16, kOther = 32 };
 
@@ -487,8 +479,8 @@ bool NonAsciiPartsArePlain(std::string_view Name) {
     }
     UChar32 code = 0;
     U8_NEXT(bytes, at, length, code);
-    if (!IsNonAsciiWordCharacter(code)) return false;
-    if (first && (u_isdigit(code) || u_charType(code) == U_NON_SPACING_MARK)) return false;
+    if (!IsNameCharacter(code)) return false;
+    if (first && CannotBeginAName(code)) return false;
   }
   return true;
 }

@@ -1,11 +1,11 @@
 #include "ParameterNames.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "NameCharacters.h"
 #include "StringRules.h"
 
 namespace {
@@ -67,15 +67,6 @@ bool Holds(const std::string_view (&Words)[N], std::string_view Name) {
   return std::binary_search(std::begin(Words), std::end(Words), Name);
 }
 
-bool IsWordCharacter(UChar32 C) {
-  if (C < 0x80) {
-    return C >= 0 && ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9'));
-  }
-  const int8_t type = u_charType(C);
-  return u_isalpha(C) || u_isdigit(C) || type == U_NON_SPACING_MARK ||
-         type == U_COMBINING_SPACING_MARK || type == U_MODIFIER_LETTER;
-}
-
 bool IsAsciiWordCharacter(char C) {
   return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
 }
@@ -91,8 +82,8 @@ std::string Sanitized(std::string_view Name, TCodeLanguage Language) {
     const int32_t start = at;
     UChar32 code = 0;
     U8_NEXT(bytes, at, length, code);
-    if (IsWordCharacter(code)) {
-      if (first && (u_isdigit(code) || u_charType(code) == U_NON_SPACING_MARK)) out += '_';
+    if (IsNameCharacter(code)) {
+      if (first && CannotBeginAName(code)) out += '_';
       out.append(Name.data() + start, static_cast<std::size_t>(at - start));
     } else {
       out += '_';
