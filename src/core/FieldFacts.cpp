@@ -144,7 +144,96 @@ const char* ClassName(TFieldClass Class) {
   return "other";
 }
 
-std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms) {
+namespace {
+
+struct TNamedSample {
+  const char* Type;  // upper case
+  const char* Sample;
+};
+
+// Types of their own, by the name each engine gives them: they come before
+// the class, which for these is often text or binary.
+const TNamedSample kSamplesByType[] = {
+    {"UUID", "'00000000-0000-0000-0000-000000000000'"},
+    {"UNIQUEIDENTIFIER", "'00000000-0000-0000-0000-000000000000'"},
+    {"JSON", "'{}'"},
+    {"JSONB", "'{}'"},
+    {"INET", "'127.0.0.1'"},
+    {"INET4", "'127.0.0.1'"},
+    {"INET6", "'::1'"},
+    {"CIDR", "'127.0.0.0/8'"},
+    {"MACADDR", "'00:00:00:00:00:00'"},
+    {"MACADDR8", "'00:00:00:00:00:00'"},
+    {"XML", "'<x/>'"},
+    {"INTERVAL", "'0'"},
+    {"TIMETZ", "'00:00:00+00'"},
+    {"VARBIT", "'0'"},
+    {"TSVECTOR", "''"},
+    {"TSQUERY", "'x'"},
+    {"PG_LSN", "'0/0'"},
+    {"SET", "''"},  // MariaDB's empty set
+};
+
+// PostgreSQL's geometric types, written as its input functions read them.
+const TNamedSample kPostgresGeometry[] = {
+    {"POINT", "'(0,0)'"},       {"LINE", "'{1,-1,0}'"},      {"LSEG", "'[(0,0),(1,1)]'"},
+    {"BOX", "'((0,0),(1,1))'"}, {"PATH", "'((0,0),(1,1))'"}, {"POLYGON", "'((0,0),(1,1),(1,0))'"},
+    {"CIRCLE", "'<(0,0),1>'"},
+};
+
+// MariaDB's and MySQL's spatial types take a geometry made from its text.
+const TNamedSample kSpatial[] = {
+    {"GEOMETRY", "ST_GeomFromText('POINT(0 0)')"},
+    {"POINT", "ST_GeomFromText('POINT(0 0)')"},
+    {"LINESTRING", "ST_GeomFromText('LINESTRING(0 0,1 1)')"},
+    {"POLYGON", "ST_GeomFromText('POLYGON((0 0,1 0,1 1,0 0))')"},
+    {"MULTIPOINT", "ST_GeomFromText('MULTIPOINT(0 0)')"},
+    {"MULTILINESTRING", "ST_GeomFromText('MULTILINESTRING((0 0,1 1))')"},
+    {"MULTIPOLYGON", "ST_GeomFromText('MULTIPOLYGON(((0 0,1 0,1 1,0 0)))')"},
+    {"GEOMETRYCOLLECTION", "ST_GeomFromText('GEOMETRYCOLLECTION(POINT(0 0))')"},
+};
+
+template <std::size_t N>
+const char* Find(const TNamedSample (&Table)[N], const std::string& Type) {
+  for (const TNamedSample& entry : Table) {
+    if (Type == entry.Type) return entry.Sample;
+  }
+  return nullptr;
+}
+
+bool EndsWith(const std::string& Text, std::string_view End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// Value in SQL single quotes, each quote doubled.
+std::string SqlQuoted(std::string_view Value) {
+  std::string out = "'";
+  for (char c : Value) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms,
+                     unsigned long long Size) {
+  const std::string type = platform::AsciiUppercase(std::string(TypeName));
+  const bool postgres = Dbms == "PostgreSQL";
+  if (const char* sample = Find(kSamplesByType, type)) return sample;
+  if (postgres) {
+    if (const char* sample = Find(kPostgresGeometry, type)) return sample;
+    // Arrays are named after their element with "_" before it; ranges and
+    // multiranges end in their kind.
+    if (!type.empty() && type.front() == '_') return "'{}'";
+    if (EndsWith(type, "MULTIRANGE")) return "'{}'";
+    if (EndsWith(type, "RANGE")) return "'empty'";
+    // bit(n) takes exactly n bits.
+    if (type == "BIT") return "'" + std::string(Size > 0 && Size <= 64 ? Size : 1, '0') + "'";
+  } else if (Dbms == "MariaDB" || Dbms == "MySQL") {
+    if (const char* sample = Find(kSpatial, type)) return sample;
+  }
   switch (Class) {
     case TFieldClass::Integer:
     case TFieldClass::Decimal:
@@ -160,20 +249,11 @@ std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_v
       return "'2000-01-01 00:00:00'";
     case TFieldClass::Binary:
       // PostgreSQL reads bytea from its hex text; the others take X'..'.
-      return Dbms == "PostgreSQL" ? "'\\x00'" : "X'00'";
+      return postgres ? "'\\x00'" : "X'00'";
     case TFieldClass::Text:
-      return std::string();
     case TFieldClass::Other:
       break;
   }
-  const std::string type = platform::AsciiUppercase(std::string(TypeName));
-  if (type == "UUID" || type == "UNIQUEIDENTIFIER") return "'00000000-0000-0000-0000-000000000000'";
-  if (type == "JSON" || type == "JSONB") return "'{}'";
-  if (type == "INET") return "'127.0.0.1'";
-  if (type == "CIDR") return "'127.0.0.0/8'";
-  if (type == "MACADDR" || type == "MACADDR8") return "'00:00:00:00:00:00'";
-  if (type == "XML") return "'<x/>'";
-  if (type == "INTERVAL") return "'0'";
   return std::string();
 }
 
@@ -192,7 +272,10 @@ TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
   facts.Nullable = Field.Nullable != TNullable::No;
   facts.Key = KeyMark(Field.FieldName, Keys) == "* ";
   facts.AutoIncrement = Field.AutoIncrement;
-  facts.Sample = SampleOf(facts.Class, facts.TypeName, Dbms);
+  // An enum takes one of its own values.
+  facts.Sample = Field.FirstValue.empty()
+                     ? SampleOf(facts.Class, facts.TypeName, Dbms, Field.ColumnSize)
+                     : SqlQuoted(Field.FirstValue);
   return facts;
 }
 

@@ -46,11 +46,14 @@ const char* ClassName(TFieldClass Class);
 TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
                     const std::string& Dbms = "");
 
-// The sample of a field of Class and TypeName on Dbms: "0" for numbers,
-// FALSE, date, time and timestamp literals, binary in the engine's form, and
-// for types of their own a value of theirs (uuid, json, inet, cidr, macaddr,
-// xml, interval); empty for text and for types without one.
-std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms);
+// The sample of a field of Class, TypeName and Size on Dbms: "0" for
+// numbers, FALSE, date, time and timestamp literals, binary in the engine's
+// form, and for types of their own a value of theirs (uuid, json, network
+// addresses, xml, interval, PostgreSQL's geometry, arrays, ranges, bit strings
+// and text search, MariaDB's spatial types and SET); empty for text and for
+// types without one. An enum's sample is its first value (FactsOf).
+std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_view Dbms,
+                     unsigned long long Size = 0);
 
 // The class of a column: from its ADO type code, and from its type name where
 // the driver reports the code of another class (PostgreSQL's driver reports

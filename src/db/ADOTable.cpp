@@ -8,6 +8,7 @@
 
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
+#include "EnumValues.h"
 #include "OdbcApi.h"
 #include "StringRules.h"
 
@@ -59,7 +60,8 @@ TFactSources FactSourcesOf(const std::string& Dbms) {
     sources.NullableKnown = false;
   } else if (Dbms == "PostgreSQL" || Dbms == "SQLite" || Dbms == "MariaDB") {
     sources.PatternEscape = "\\";
-    sources.CatalogueSize = sources.AutoIncrementNotNull = Dbms == "MariaDB";
+    sources.AutoIncrementNotNull = Dbms == "MariaDB";
+    sources.CatalogueSize = Dbms == "MariaDB" || Dbms == "PostgreSQL";
   }
   return sources;
 }
@@ -299,6 +301,7 @@ void TADOTable::Open() {
     if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
     if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
   }
+  ReadFirstEnumValues(connection, FTableName, fields);
   FFields = std::move(fields);
   FStatement = std::move(statement);
 }

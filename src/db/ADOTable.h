@@ -25,6 +25,7 @@ struct TField {
   int DecimalDigits = -1;                   // scale or fractional digits; -1 when the type has none
   TNullable Nullable = TNullable::Unknown;  // Unknown when the driver cannot tell (MDBTools)
   bool AutoIncrement = false;               // false also when the driver cannot tell (MDBTools)
+  std::string FirstValue;  // of an enum type, its first value; empty for other types
 };
 
 class TADOTable : public TADODataSet {

@@ -1,11 +1,13 @@
 // The code snippets of the shipped formats 11 to 14 (C++ with Qt, Java JDBC,
 // Python DB-API, C# ADO.NET), made by sorvane-gen for tables with awkward
-// names: each is compiled by its language's own compiler or parser, the SQL in
-// its string literals is read back and compared, and on SQLite it is run
-// against the table it was made from.
+// names and for tables with a column of every type: each is compiled by its
+// language's own compiler or parser with the typed variables its type mapping
+// gives, the SQL in its string literals is read back and compared, and on
+// SQLite it is run against the table it was made from.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -38,9 +40,9 @@ struct Language {
   const char* Source;
 };
 const std::array<Language, LangCount> kLanguages = {{
-    {"C++", "11_cpp_qt.txt", "query.prepare(", ");", "snippet.cpp"},
-    {"Java", "12_java_jdbc.txt", "String sql =", ";", "Snippet.java"},
-    {"Python", "13_python_dbapi.txt", "sql = (", ")", "snippet.py"},
+    {"C++", "11_cpp_qt.txt", "insertQuery.prepare(", ");", "snippet.cpp"},
+    {"Java", "12_java_jdbc.txt", "String insertSql =", ";", "Snippet.java"},
+    {"Python", "13_python_dbapi.txt", "select_sql = (", ")", "snippet.py"},
     {"C#", "14_csharp_ado.txt", "new SqlCommand(", ", connection", "Snippet.cs"},
 }};
 
@@ -59,7 +61,7 @@ std::array<std::string, LangCount> Same(const std::string& Param) {
 struct Case {
   std::string Table;
   std::string TableSql;
-  std::vector<Field> Fields;
+  std::vector<Field> Fields;       // none: only compiled, the SQL and binds not compared
   std::vector<std::string> Where;  // the where fields, in table order
   bool WhereKeys;                  // ask for them with --where-keys, not --where
 };
@@ -139,28 +141,36 @@ std::vector<std::string> ExpectedBinds(Lang L, const Case& C) {
   for (const Field& f : C.Fields) {
     const std::string& p = f.Param[L];
     ++index;
-    if (L == Cpp) lines.push_back("query.bindValue(\":" + p + "\", " + p + ");");
-    if (L == Java) lines.push_back("ps.setObject(" + std::to_string(index) + ", " + p + ");");
-    if (L == CSharp) lines.push_back("command.Parameters.AddWithValue(\"@" + p + "\", " + p + ");");
+    if (L == Cpp) lines.push_back("insertQuery.bindValue(\":" + p + "\", " + p + ");");
+    if (L == Java)
+      lines.push_back("insertStatement.setObject(" + std::to_string(index) + ", " + p + ");");
+    if (L == CSharp) {
+      lines.push_back("updateCommand.Parameters.AddWithValue(\"@" + p + "\", (object)" + p +
+                      " ?? DBNull.Value);");
+    }
   }
   for (const std::string& w : C.Where) {
     const std::string& p = FieldNamed(C, w).Param[L];
     if (L == Python) lines.push_back("\"" + p + "\": " + p + ",");
     if (L == CSharp) {
-      lines.push_back("command.Parameters.AddWithValue(\"@W_" + p + "\", " + p + ");");
+      lines.push_back("updateCommand.Parameters.AddWithValue(\"@W_" + p + "\", (object)W_" + p +
+                      " ?? DBNull.Value);");
     }
   }
   return lines;
 }
 
-// The variables snippet L uses: every field's, or for the SELECT of Python
-// the where fields'.
+// The variables snippet L takes: every field's, for the SELECT of Python the
+// where fields', and for the UPDATE of C# also the where fields' with "W_".
 std::vector<std::string> Variables(Lang L, const Case& C) {
   std::vector<std::string> out;
-  if (L == Python) {
-    for (const std::string& w : C.Where) out.push_back(FieldNamed(C, w).Param[L]);
-  } else {
+  if (L != Python) {
     for (const Field& f : C.Fields) out.push_back(f.Param[L]);
+  }
+  if (L == Python || L == CSharp) {
+    for (const std::string& w : C.Where) {
+      out.push_back((L == CSharp ? "W_" : "") + FieldNamed(C, w).Param[L]);
+    }
   }
   return out;
 }
@@ -208,31 +218,24 @@ std::string SqlOfLiterals(const std::string& Code, const std::string& From, cons
   return std::regex_replace(text, std::regex(" +"), " ");
 }
 
-// Snippet L as a file its compiler takes, with a variable for every name of Vars.
-std::string Wrapped(Lang L, const std::string& Snippet, const std::vector<std::string>& Vars) {
-  std::string params, body;
+// Snippet L, which defines a function of its own, as a file its compiler
+// takes: with the headers, imports or class its types need.
+std::string Wrapped(Lang L, const std::string& Snippet) {
   switch (L) {
     case Cpp:
-      for (const std::string& v : Vars) params += ", const QVariant& " + v;
-      return "#include <QDebug>\n#include <QSqlDatabase>\n#include <QSqlError>\n"
-             "#include <QSqlQuery>\n#include <QVariant>\n\n"
-             "void Snippet(const QSqlDatabase& db" +
-             params + ") {\n" + Snippet + "}\n";
+      return "#include <QByteArray>\n#include <QDate>\n#include <QDateTime>\n#include <QDebug>\n"
+             "#include <QSqlDatabase>\n#include <QSqlError>\n#include <QSqlQuery>\n"
+             "#include <QString>\n#include <QTime>\n#include <QVariant>\n\n" +
+             Snippet;
     case Java:
-      for (const std::string& v : Vars) params += ", Object " + v;
       return "import java.sql.Connection;\nimport java.sql.PreparedStatement;\n"
-             "import java.sql.SQLException;\n\nclass Snippet {\n"
-             "  static void run(Connection connection" +
-             params + ") throws SQLException {\n" + Snippet + "  }\n}\n";
+             "import java.sql.SQLException;\n\nclass Snippet {\n" +
+             Snippet + "}\n";
     case Python:
-      for (const std::string& v : Vars) params += ", " + v;
-      for (const std::string& line : Lines(Snippet)) body += "    " + line + "\r\n";
-      return "def snippet(cursor" + params + "):\r\n" + body;
+      return "import datetime\r\nimport decimal\r\n\r\n\r\n" + Snippet;
     default:
-      for (const std::string& v : Vars) params += ", object " + v;
-      return "using System.Data.SqlClient;\n\npublic static class Snippet\n{\n"
-             "    public static void Run(SqlConnection connection" +
-             params + ")\n    {\n" + Snippet + "    }\n}\n";
+      return "using System;\nusing System.Data.SqlClient;\n\npublic static class Snippet\n{\n" +
+             Snippet + "}\n";
   }
 }
 
@@ -277,9 +280,8 @@ std::string CompileCommand(Lang L, const std::string& Folder) {
   }
 }
 
-// Compiles snippet L with a variable for each of Vars; a failure shows the
-// compiler's words and the file.
-void ExpectCompiles(Lang L, const std::string& Snippet, const std::vector<std::string>& Vars) {
+// Compiles snippet L; a failure shows the compiler's words and the file.
+void ExpectCompiles(Lang L, const std::string& Snippet) {
   for (const Tool& tool : ToolsOf(L)) {
     if (Shell(tool.Command).Status != 0) {
       ADD_FAILURE() << kLanguages[L].Name << ": \"" << tool.Command
@@ -289,7 +291,7 @@ void ExpectCompiles(Lang L, const std::string& Snippet, const std::vector<std::s
     }
   }
   TempFolder folder;
-  const std::string code = Wrapped(L, Snippet, Vars);
+  const std::string code = Wrapped(L, Snippet);
   WriteBytes(folder / kLanguages[L].Source, code);
   const Result r = Shell(CompileCommand(L, folder.Path().string()));
   EXPECT_EQ(r.Status, 0) << kLanguages[L].Name << " does not take the snippet:\n"
@@ -340,22 +342,24 @@ void CheckSnippets(const Case& C, std::vector<std::string> Args, const std::stri
     const Lang L = static_cast<Lang>(l);
     const std::string& snippet = snippets[l];
     SCOPED_TRACE(std::string(kLanguages[L].Name) + " of " + C.Table);
-    // The variables are distinct, so names such as reply-to and reply_to
-    // get two.
-    const std::vector<std::string> vars = Variables(L, C);
-    ASSERT_EQ(std::set<std::string>(vars.begin(), vars.end()).size(), vars.size());
-
     const std::string sql = SqlOfLiterals(snippet, kLanguages[L].SqlFrom, kLanguages[L].SqlTo);
-    EXPECT_EQ(sql, ExpectedSql(L, C)) << snippet;
+    if (!C.Fields.empty()) {
+      // The variables are distinct, so names such as reply-to and reply_to
+      // get two.
+      const std::vector<std::string> vars = Variables(L, C);
+      ASSERT_EQ(std::set<std::string>(vars.begin(), vars.end()).size(), vars.size());
 
-    std::vector<std::string> trimmed;
-    for (const std::string& line : Lines(snippet)) trimmed.push_back(Trimmed(line));
-    const std::vector<std::string> binds = ExpectedBinds(L, C);
-    const bool bound =
-        std::search(trimmed.begin(), trimmed.end(), binds.begin(), binds.end()) != trimmed.end();
-    EXPECT_TRUE(bound) << "the binds\n" << Join(binds, "\n") << "\nare not in\n" << snippet;
+      EXPECT_EQ(sql, ExpectedSql(L, C)) << snippet;
 
-    ExpectCompiles(L, snippet, vars);
+      std::vector<std::string> trimmed;
+      for (const std::string& line : Lines(snippet)) trimmed.push_back(Trimmed(line));
+      const std::vector<std::string> binds = ExpectedBinds(L, C);
+      const bool bound =
+          std::search(trimmed.begin(), trimmed.end(), binds.begin(), binds.end()) != trimmed.end();
+      EXPECT_TRUE(bound) << "the binds\n" << Join(binds, "\n") << "\nare not in\n" << snippet;
+    }
+
+    ExpectCompiles(L, snippet);
     if (!Db.empty()) ExpectSqliteTakes(L, Db, sql);
   }
 }
@@ -410,6 +414,27 @@ TEST(SnippetsCompile, SqliteTableWithAwkwardNames) {
   }
 }
 
+// A column of every type each engine has, made from the fixtures of the
+// column-facts test: every class and nullability meets the type mapping.
+std::string SupportFile(const std::string& Name) {
+  return Env("SORVANE_SOURCE_DIR") + "/tests/support/" + Name;
+}
+
+const Case kEveryType = {"every_type", "every_type", {}, {"id"}, true};
+
+TEST(SnippetsCompile, SqliteTableOfEveryType) {
+  TempFolder folder;
+  const std::string db = folder / "types.db";
+  const Result made =
+      Shell("sqlite3 " + Quoted(db) + " <" + Quoted(SupportFile("column_facts_sqlite.sql")));
+  ASSERT_EQ(made.Status, 0) << made.Out;
+  // Not run: unbound parameters are NULL, which its NOT NULL columns refuse.
+  CheckSnippets(kEveryType,
+                {"--connect",
+                 "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" + db + "\""},
+                "");
+}
+
 class SnippetsOnPostgres : public ::testing::Test {
 protected:
   void SetUp() override { SORVANE_REQUIRE_POSTGRES(); }
@@ -437,6 +462,74 @@ TEST_F(SnippetsOnPostgres, MixedCaseSpacesQuotesAndJapanese) {
     SCOPED_TRACE(c.Table);
     CheckSnippets(c, connect, "");
   }
+}
+
+// A database of the test's own for the every-type tables, made and dropped
+// with the engine's own client over loopback.
+class TScratchOfClient {
+public:
+  // Client runs the statement after it; Name is the database's.
+  TScratchOfClient(std::string Client, std::string Name)
+      : FClient(std::move(Client)), FName(std::move(Name)) {
+    Drop();
+    const Result created = Shell(FClient + " " + Quoted("CREATE DATABASE " + FName));
+    if (created.Status != 0) throw std::runtime_error("CREATE DATABASE failed: " + created.Out);
+    FCreated = true;
+  }
+  ~TScratchOfClient() {
+    if (FCreated) Drop();
+  }
+  TScratchOfClient(const TScratchOfClient&) = delete;
+  TScratchOfClient& operator=(const TScratchOfClient&) = delete;
+  const std::string& Name() const { return FName; }
+
+private:
+  void Drop() const { Shell(FClient + " " + Quoted("DROP DATABASE IF EXISTS " + FName)); }
+  std::string FClient;
+  std::string FName;
+  bool FCreated = false;
+};
+
+std::string ScratchName(const std::string& Prefix) {
+  return Prefix + std::to_string(::getpid());
+}
+
+TEST_F(SnippetsOnPostgres, TableOfEveryType) {
+  const std::string psql = "PGPASSWORD=" + Quoted(Env("SORVANE_PG_PASSWORD")) +
+                           " psql -X -q -v ON_ERROR_STOP=1 -h " + Env("SORVANE_PG_HOST") + " -p " +
+                           Env("SORVANE_PG_PORT") + " -U " + Quoted(Env("SORVANE_PG_USER"));
+  TScratchOfClient scratch(psql + " -d " + Quoted(Env("SORVANE_PG_DATABASE")) + " -c",
+                           ScratchName("sorvane_snippets_"));
+  const Result loaded =
+      Shell(psql + " -d " + scratch.Name() + " -f " + Quoted(SupportFile("column_facts_pg.sql")));
+  ASSERT_EQ(loaded.Status, 0) << loaded.Out;
+  std::string connection = db_test::PgDirectString();
+  const std::string database = "Database=" + Env("SORVANE_PG_DATABASE");
+  connection.replace(connection.find(database), database.size(), "Database=" + scratch.Name());
+  CheckSnippets(kEveryType,
+                {"--connect", connection, "--user", Env("SORVANE_PG_USER"), "--password-env",
+                 "SORVANE_PG_PASSWORD"},
+                "");
+}
+
+TEST(SnippetsOnMariaDb, TableOfEveryType) {
+  SORVANE_REQUIRE_MARIADB();
+  const std::string client = "mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P " +
+                             Env("SORVANE_MARIADB_PORT") + " -u " +
+                             Quoted(Env("SORVANE_MARIADB_USER")) + " -p" +
+                             Quoted(Env("SORVANE_MARIADB_PASSWORD"));
+  // The test user may make databases of this prefix only.
+  TScratchOfClient scratch(client + " -e", ScratchName("sorvane_scratch_snippets_"));
+  const Result loaded =
+      Shell(client + " " + scratch.Name() + " <" + Quoted(SupportFile("column_facts_mariadb.sql")));
+  ASSERT_EQ(loaded.Status, 0) << loaded.Out;
+  const std::string connection =
+      "Provider=MSDASQL.1;Extended Properties=\"DRIVER=MariaDB Unicode;Server=127.0.0.1;Port=" +
+      Env("SORVANE_MARIADB_PORT") + ";Database=" + scratch.Name() + "\"";
+  CheckSnippets(kEveryType,
+                {"--connect", connection, "--user", Env("SORVANE_MARIADB_USER"), "--password-env",
+                 "SORVANE_MARIADB_PASSWORD"},
+                "");
 }
 
 }  // namespace

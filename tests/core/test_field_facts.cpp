@@ -159,6 +159,7 @@ TEST(FieldFacts, SamplesThatTheEngineTakes) {
     const char* Type;
     const char* Dbms;
     const char* Sample;
+    unsigned long long Size = 0;
   } cases[] = {
       {TFieldClass::Integer, "int4", "PostgreSQL", "0"},
       {TFieldClass::Decimal, "numeric", "MariaDB", "0"},
@@ -175,11 +176,36 @@ TEST(FieldFacts, SamplesThatTheEngineTakes) {
       {TFieldClass::Other, "inet", "PostgreSQL", "'127.0.0.1'"},
       {TFieldClass::Other, "mood", "PostgreSQL", ""},
       {TFieldClass::Text, "varchar", "PostgreSQL", ""},
+      // The type's own value before the class the driver gives it.
+      {TFieldClass::Binary, "UUID", "MariaDB", "'00000000-0000-0000-0000-000000000000'"},
+      {TFieldClass::Binary, "INET6", "MariaDB", "'::1'"},
+      {TFieldClass::Text, "timetz", "PostgreSQL", "'00:00:00+00'"},
+      {TFieldClass::Text, "SET", "MariaDB", "''"},
+      // Geometry as each engine writes it; PostgreSQL's names mean nothing
+      // elsewhere.
+      {TFieldClass::Text, "point", "PostgreSQL", "'(0,0)'"},
+      {TFieldClass::Binary, "POINT", "MariaDB", "ST_GeomFromText('POINT(0 0)')"},
+      {TFieldClass::Binary, "POINT", "SQLite", "X'00'"},
+      {TFieldClass::Text, "circle", "MariaDB", ""},
+      // PostgreSQL's arrays, ranges and bit strings of n bits.
+      {TFieldClass::Text, "_int4", "PostgreSQL", "'{}'"},
+      {TFieldClass::Text, "_int4", "MariaDB", ""},
+      {TFieldClass::Text, "int4range", "PostgreSQL", "'empty'"},
+      {TFieldClass::Text, "datemultirange", "PostgreSQL", "'{}'"},
+      {TFieldClass::Text, "bit", "PostgreSQL", "'000'", 3},
+      {TFieldClass::Text, "bit", "PostgreSQL", "'0'", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Type);
-    EXPECT_EQ(SampleOf(c.Class, c.Type, c.Dbms), c.Sample);
+    SCOPED_TRACE(std::string(c.Type) + " on " + c.Dbms);
+    EXPECT_EQ(SampleOf(c.Class, c.Type, c.Dbms, c.Size), c.Sample);
   }
+  // An enum takes its first value, quoted for SQL.
+  TField feeling;
+  feeling.FieldName = "feeling";
+  feeling.AdoType = 202;
+  feeling.TypeName = "mood";
+  feeling.FirstValue = "it's";
+  EXPECT_EQ(FactsOf(feeling, {}, "PostgreSQL").Sample, "'it''s'");
   // In an expansion: text takes the dummy text in the format's quote, fields
   // without facts the dummy text as ###DUMMY# writes it.
   ClearCatalogue();

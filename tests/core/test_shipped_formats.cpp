@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "FieldFacts.h"
 #include "NameCollation.h"
+#include "NameQuoting.h"
 #include "TemplateTestSupport.h"
 #include "TextEncoding.h"
 #include "UnitFile.h"
@@ -136,6 +138,26 @@ TEST_F(ShippedFormats, GiveTheExpectedTextForASampleTable) {
   }
   const Names output = {"*CUST_CODE", "*CUST_NAME", " AGE", " POINTS"};
   const Names where = {"*CUST_CODE", " BRANCH_NO"};
+  // What the driver would say of them, for the formats that write types and
+  // samples; the others give the same text with or without.
+  const auto facts = [](const char* Type, TFieldClass Class, const char* Size, bool Nullable,
+                        bool Key, const char* Sample) {
+    TFieldFacts f;
+    f.TypeName = Type;
+    f.Class = Class;
+    f.SizeText = Size;
+    f.Nullable = Nullable;
+    f.Key = Key;
+    f.Sample = Sample;
+    return f;
+  };
+  const TFieldFacts code = facts("char", TFieldClass::Text, "8", false, true, "");
+  const std::vector<TFieldFacts> outputFacts = {
+      code, facts("varchar", TFieldClass::Text, "40", false, true, ""),
+      facts("integer", TFieldClass::Integer, "", true, false, "0"),
+      facts("numeric", TFieldClass::Decimal, "9,2", false, false, "0")};
+  const std::vector<TFieldFacts> whereFacts = {
+      code, facts("smallint", TFieldClass::Integer, "", false, false, "0")};
   for (const std::string& folder : {formats_, lfCopy.Slash()}) {
     SCOPED_TRACE(folder);
     template_test::ClearCatalogue();
@@ -145,7 +167,15 @@ TEST_F(ShippedFormats, GiveTheExpectedTextForASampleTable) {
       SCOPED_TRACE(names[k]);
       std::string source;
       MakeSource(output, where, "SALES", "CUSTOMER", k, source);
-      EXPECT_EQ(source, ReadBytes(expected_ + names[k]));
+      std::string typed;
+      MakeSource(output, where, "SALES", "CUSTOMER", k, typed, StandardNameRules(), outputFacts,
+                 whereFacts);
+      EXPECT_EQ(typed, ReadBytes(expected_ + names[k]));
+      // A format that uses none of the facts gives the same bytes without them.
+      if (ReadBytes(formats_ + names[k]).find("#TYPE") == std::string::npos &&
+          ReadBytes(formats_ + names[k]).find("###SAMPLE#") == std::string::npos) {
+        EXPECT_EQ(source, typed);
+      }
     }
   }
 }

@@ -25,15 +25,21 @@
 #include "ColumnTypes.h"
 #include "ConnectionProfile.h"
 #include "DbTestSupport.h"
+#include "DriverPrimaryKeys.h"
+#include "FieldCatalogue.h"
+#include "FieldFacts.h"
+#include "NameQuoting.h"
 #include "OdbcText.h"
 #include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
 #include "StringRules.h"
+#include "UnitMkSql.h"
 
 namespace {
 
 using db_test::Env;
 using scratch_db::TMariaDbScratch;
+using scratch_db::TOutcome;
 using scratch_db::TPostgresScratch;
 using scratch_db::TRawConnection;
 using scratch_db::TScratchDatabase;
@@ -452,6 +458,66 @@ TEST_P(ColumnFacts, EveryFieldTellsWhatTheCatalogueSays) {
   }
   if (engine.TellsAutoIncrement) {
     EXPECT_GT(autoIncrement, 0);
+  }
+}
+
+// The shipped formats that write type-correct samples make statements the
+// engine runs as they stand, for a table with a column of every type: every
+// field set, the key in the WHERE clause, in a transaction rolled back.
+TEST_P(ColumnFacts, EngineTakesTheSampleOfEveryType) {
+  const TEngineCase& engine = GetParam();
+  if (engine.Engine == TEngine::Access) GTEST_SKIP() << "the Access file is only read";
+  const std::string folder = Env("SORVANE_SOURCE_DIR") + "/format/";
+  int32_t entries = 0;
+  LoadFormatTable(
+      folder, [&](const std::string&) { return entries++; },
+      [](const std::string& Text) { ADD_FAILURE() << "loading the formats said: " << Text; });
+  const std::vector<std::string> files = FormatFileNames(folder);
+
+  TADOTable table(Connection);
+  table.SetTableName("every_type");
+  table.Open();
+  std::vector<std::string> keys;
+  LookUpDriverPrimaryKeys(Connection, "every_type", keys);
+  ASSERT_EQ(keys, std::vector<std::string>{"id"});
+  std::vector<std::string> output;
+  std::vector<std::string> where;
+  std::vector<TFieldFacts> outputFacts;
+  std::vector<TFieldFacts> whereFacts;
+  const std::vector<TFieldRow> rows = MakeFieldRows(table.FieldList(), keys);
+  ASSERT_EQ(rows.size(), table.FieldList().size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TFieldFacts facts = FactsOf(table.FieldList()[i], keys, Connection.DbmsName());
+    output.push_back(FieldEntry(rows[i]));
+    outputFacts.push_back(facts);
+    if (facts.Key) {
+      where.push_back(FieldEntry(rows[i]));
+      whereFacts.push_back(facts);
+    }
+  }
+  table.Close();
+
+  const TNameRules rules = NameRulesOf(Connection);
+  TRawConnection raw(Scratch->RawString);
+  raw.SetAutoCommit(false);
+  for (const char* file : {"15_insert_sample.txt", "16_update_sample.txt"}) {
+    SCOPED_TRACE(file);
+    const auto at = std::find(files.begin(), files.end(), file);
+    ASSERT_NE(at, files.end()) << "not shipped";
+    std::string sql;
+    MakeSource(output, where, "", "every_type", static_cast<int32_t>(at - files.begin()), sql,
+               rules, outputFacts, whereFacts);
+    // The text ends in the closing line of dashes, which is no SQL.
+    const std::string dashes = std::string(58, '-') + "\r\n";
+    ASSERT_GE(sql.size(), dashes.size());
+    ASSERT_EQ(sql.substr(sql.size() - dashes.size()), dashes);
+    sql.resize(sql.size() - dashes.size());
+    const TOutcome outcome = raw.Run(sql);
+    EXPECT_TRUE(outcome.Ok) << engine.Label << " refused\n"
+                            << sql << "\n"
+                            << outcome.State << " " << outcome.Message;
+    const TOutcome rolledBack = raw.Rollback();
+    ASSERT_TRUE(rolledBack.Ok) << rolledBack.Message;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ADOTable.h"
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
+#include "EnumValues.h"
 
 namespace {
 
@@ -129,3 +130,19 @@ TEST(ADOTable, TableNamesReachTheDatabaseQuoted) {
 }
 
 }  // namespace
+
+// MariaDB writes an enum's values in its column type, each quote doubled.
+TEST(EnumValues, FirstValueOfAColumnType) {
+  const struct {
+    const char* ColumnType;
+    const char* First;
+  } cases[] = {
+      {"enum('sad','ok')", "sad"}, {"ENUM('it''s','b')", "it's"},
+      {"enum('','x')", ""},        {"enum('a,b')", "a,b"},
+      {"set('a','b')", ""},        {"enum('open", ""},
+      {"varchar(5)", ""},          {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstValueOfEnumType(c.ColumnType), c.First) << c.ColumnType;
+  }
+}

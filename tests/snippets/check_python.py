@@ -1,6 +1,6 @@
-# Checks a Python file the snippet test wrote: it must compile, and its
-# function "snippet" must use only its own parameters and locals, and every
-# parameter. Prints what is wrong and exits 1.
+# Checks a Python file the snippet test wrote: it must compile, and the
+# function the snippet defines must use only its own parameters and locals,
+# and every parameter. Prints what is wrong and exits 1.
 import symtable
 import sys
 
@@ -14,7 +14,7 @@ except SyntaxError as error:
     sys.exit(1)
 
 table = symtable.symtable(source, path, "exec")
-snippet = next(t for t in table.get_children() if t.get_name() == "snippet")
+snippet = next(t for t in table.get_children() if t.get_type() == "function")
 undefined = sorted(s.get_name() for s in snippet.get_symbols() if s.is_global())
 unused = sorted(
     s.get_name() for s in snippet.get_symbols() if s.is_parameter() and not s.is_referenced()

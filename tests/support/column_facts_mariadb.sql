@@ -38,7 +38,15 @@ CREATE TABLE every_type (
   yr year,
   feeling enum('sad', 'ok', 'happy') NOT NULL,
   tags set('a', 'b', 'c'),
-  doc json
+  doc json,
+  address6 inet6,
+  address4 inet4,
+  ref uuid,
+  shape geometry,
+  spot point,
+  line_col linestring,
+  area polygon,
+  word_list enum('it''s', 'b') NULL
 ) DEFAULT CHARSET = utf8mb4;
 
 -- An auto_increment column declared NULL is NOT NULL all the same.

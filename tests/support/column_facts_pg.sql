@@ -36,7 +36,26 @@ CREATE TABLE every_type (
   mac macaddr,
   price money,
   page xml,
-  feeling mood NOT NULL
+  feeling mood NOT NULL,
+  wake_tz timetz,
+  spot point,
+  edge line,
+  piece lseg,
+  frame box,
+  route path,
+  area polygon,
+  ring circle,
+  counts int4range,
+  period tstzrange,
+  numbers integer[],
+  tags text[],
+  flags bit(3),
+  more_flags varbit,
+  words tsvector,
+  query tsquery,
+  mac8 macaddr8,
+  object_id oid,
+  position pg_lsn
 );
 
 CREATE TABLE everyXtype (id text, label integer NOT NULL, amount real);

@@ -34,6 +34,8 @@ enum ShippedFormat {
   kCppQt = 10,
   kJavaJdbc = 11,
   kCSharpAdo = 13,
+  kInsertSample = 14,
+  kUpdateSample = 15,
 };
 
 // The text the pane shows for a CR LF text: one line per CR LF line.
@@ -71,7 +73,7 @@ protected:
   void Tick(std::initializer_list<ShippedFormat> Formats) const {
     QTest::mouseClick(Control<QPushButton>("btOut"), Qt::LeftButton);
     QListWidget* list = Control<QListWidget>("cbOutList");
-    ASSERT_EQ(list->count(), 14);
+    ASSERT_EQ(list->count(), 16);
     for (ShippedFormat format : Formats) {
       list->setCurrentRow(format);
       QTest::keyClick(list, Qt::Key_Space);
@@ -132,8 +134,8 @@ TEST_F(GenerationSqlite, FlagsAndTicksOfTheSampleProductsGiveTheExpectedText) {
   EXPECT_EQ(S(Tabs()->tabText(0)), "products");
   ExpectText("sqlite_products.txt");
   QProgressBar* progress = Control<QProgressBar>("pbInc");
-  EXPECT_EQ(progress->maximum(), 14);
-  EXPECT_EQ(progress->value(), 14);
+  EXPECT_EQ(progress->maximum(), 16);
+  EXPECT_EQ(progress->value(), 16);
 
   // A view: fresh rows again, every field in the output. The ticks stay;
   // the select statement joins them in its place in the list.
@@ -221,7 +223,7 @@ TEST_F(GenerationPostgres, KeyFieldsLoseTheirMarkAndEveryTypeGetsItsQuotes) {
   Press("  photo", Qt::LeftButton);
   Press("  photo", Qt::MiddleButton);
   Press("  last_seen", Qt::LeftButton);
-  Tick({kCSharpAdo, kJavaJdbc, kInsertDollar, kUpdate, kSelect});
+  Tick({kCSharpAdo, kJavaJdbc, kInsertDollar, kUpdate, kSelect, kUpdateSample});
   Generate();
   EXPECT_EQ(S(Tabs()->tabText(0)), "customers");
   ExpectText("postgres_customers.txt");

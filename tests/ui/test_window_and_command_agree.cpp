@@ -24,7 +24,7 @@ namespace {
 using namespace connect_test;
 using db_test::Env;
 
-constexpr int kFormatCount = 14;
+constexpr int kFormatCount = 16;
 
 std::string Quoted(const std::string& Text) {
   std::string out = "'";
@@ -176,7 +176,7 @@ TEST_F(WindowAndCommand, PostgresGivesTheSameBytes) {
         {"  last_seen", Qt::LeftButton}},
        {"--where", "customer_id", "--skip", "customer_id", "--where", "code", "--skip", "photo",
         "--skip", "last_seen"},
-       {13, 11, 9, 2, 1},
+       {13, 11, 9, 2, 1, 15},
        "postgres_customers.txt"},
       // The key fields as where fields: pressed in the window, looked up by the command.
       {"order_lines",
