@@ -1,8 +1,8 @@
 // sorvane-gen generate --all --output DIR on a PostgreSQL database of 1,000
-// tables of 20 columns each, with the 14 shipped formats, run as a process.
+// tables of 20 columns each, with every shipped format, run as a process.
 // In the same run, in alternating turns: psql -Atc reading the same
 // catalogue (the table list, then every table's columns), and the expansions
-// alone (the joined text of the 14 formats for every table's field entries,
+// alone (the joined text of the formats for every table's field entries,
 // in this process). Reports the time per table and the ratio of the command
 // to the sum of psql and the expansions (ratio; client_ratio against the psql
 // program without Debian's wrapper script; one_query_ratio against psql
@@ -38,7 +38,6 @@ using bench::Env;
 
 constexpr int kTables = 1000;
 constexpr int kColumns = 20;
-constexpr int kFormats = 14;
 constexpr int kTurns = 3;
 const char kDatabase[] = "sorvane_bench_1k20";
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -161,7 +160,7 @@ void GenerateAll(benchmark::State& State) {
   const std::string formats = SORVANE_FORMATS_DIR;
   LoadFormatTable(
       formats + "/", [](const std::string&) { return FormatCount; }, [](const std::string&) {});
-  if (FormatCount != kFormats) throw std::runtime_error("not the 14 shipped formats");
+  if (FormatCount == 0) throw std::runtime_error("no shipped formats");
   const std::vector<TableEntries> tables = ReadEntries();
   if (tables.size() != kTables) throw std::runtime_error("unexpected number of tables");
 
@@ -183,7 +182,7 @@ void GenerateAll(benchmark::State& State) {
                                       "--all",
                                       "--output",
                                       output};
-  for (int i = 1; i <= kFormats; ++i) command.push_back("--format=" + std::to_string(i));
+  for (int i = 1; i <= FormatCount; ++i) command.push_back("--format=" + std::to_string(i));
 
   std::vector<std::string> perTable = {bench::kPsqlTablesQuery};
   for (const TableEntries& table : tables) {

@@ -11,6 +11,14 @@
 // bytes into memory (floor_ratio, goal within 4), once with CR LF line ends and
 // once with LF line ends, where the whole text is searched for a CR first.
 //
+// Facts: each shipped format that uses a field's facts (###MAPTYPE#,
+// ###SAMPLE#), and two templates that use all of them (a table definition
+// with ###TYPE#, ###SIZE#, ###NULL#, ###KEY#; accessors with ###CAMEL#,
+// ###PASCAL#, ###MAPTYPE#), at 1,600 fields of mixed types, against the same
+// template as it could be written before (each of those placeholders replaced
+// by a fixed text, ###SAMPLE# by ###DUMMY#, a name case by ###PARAM#) expanded
+// without facts, in the same run: today_ratio, goal within 1.2.
+//
 // The shipped formats are taken from SORVANE_FORMAT_DIR, else from the format
 // folder that the build puts beside the programs.
 #include <benchmark/benchmark.h>
@@ -28,7 +36,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FieldFacts.h"
 #include "NameCollation.h"
+#include "NameQuoting.h"
 #include "UnitFile.h"
 #include "UnitMkSql.h"
 
@@ -231,6 +241,151 @@ void BM_Load(benchmark::State& state, const LoadFixture* Fixture) {
   state.counters["first_load_ms"] = firstSeconds * 1000;
 }
 
+// ---------------------------------------------------------------------------
+// Facts.
+
+const char* const kFactPlaceholders[] = {"###TYPE#",  "###SIZE#",   "###NULL#",    "###KEY#",
+                                         "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#"};
+
+// The text a template could write before facts: what each placeholder of
+// facts becomes.
+const std::pair<const char*, const char*> kToday[] = {
+    {"###TYPE#", "varchar"},     {"###SIZE#", "40"},
+    {"###NULL#", "NULL"},        {"###KEY#", ""},
+    {"###CAMEL#", "###PARAM#"},  {"###PASCAL#", "###PARAM#"},
+    {"###MAPTYPE#", "QVariant"}, {"###SAMPLE#", "###DUMMY#"},
+};
+
+void ReplaceEvery(std::string& Text, const std::string& From, const std::string& To) {
+  for (std::size_t at = Text.find(From); at != std::string::npos;
+       at = Text.find(From, at + To.size())) {
+    Text.replace(at, From.size(), To);
+  }
+}
+
+// Templates beyond the shipped ones that use every placeholder of facts.
+const std::pair<const char*, const char*> kFactTemplates[] = {
+    {"90_table_definition.txt",
+     "#TITLE=table definition\r\n#AUTOQUO=OFF\r\n#FIELDSEP=,\r\n#NAMEQUOTE=ON\r\n"
+     "CREATE TABLE ###TABLE# (\r\n##F    ###FIELD# ###TYPE#(###SIZE#) ###NULL# ###KEY####C#\r\n"
+     ");\r\n"},
+    {"91_accessors.txt",
+     "#TITLE=accessors\r\n#LANGUAGE=JAVA\r\n#TYPE.INTEGER=long\r\n#TYPENULL.INTEGER=Long\r\n"
+     "#TYPE.TEXT=String\r\n#TYPE.TIMESTAMP=java.sql.Timestamp\r\n#TYPE.*=Object\r\n"
+     "##Fprivate ###MAPTYPE# ###CAMEL#;\r\n"
+     "##Fpublic ###MAPTYPE# get###PASCAL#() { return ###CAMEL#; }\r\n"},
+};
+
+// A folder of each template that uses facts, as "<name>" and beside it as it
+// could be written before, "<name>.today.txt".
+class FactsFixture {
+public:
+  explicit FactsFixture(const std::string& Shipped) {
+    char pattern[] = "/tmp/sorvane-bench.XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = std::string(pattern) + "/";
+    std::vector<std::pair<std::string, std::string>> templates;
+    std::vector<std::string> names;
+    ListFiles(Shipped + "*.txt", &names);
+    platform::SortNames(names);
+    for (const std::string& name : names) {
+      const std::string text = ReadWhole(Shipped + name);
+      if (std::any_of(std::begin(kFactPlaceholders), std::end(kFactPlaceholders),
+                      [&](const char* P) { return text.find(P) != std::string::npos; })) {
+        templates.emplace_back(name, text);
+      }
+    }
+    for (const auto& [name, text] : kFactTemplates) templates.emplace_back(name, text);
+    for (const auto& [name, text] : templates) {
+      std::string today = text;
+      for (const auto& [from, to] : kToday) ReplaceEvery(today, from, to);
+      std::ofstream(folder_ + name, std::ios::binary) << text;
+      std::ofstream(folder_ + name + ".today.txt", std::ios::binary) << today;
+      names_.push_back(name);
+    }
+  }
+  ~FactsFixture() {
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+  }
+  const std::string& Folder() const { return folder_; }
+  const std::vector<std::string>& Names() const { return names_; }
+
+private:
+  std::string folder_;
+  std::vector<std::string> names_;
+};
+
+// Facts of Count fields, the types of a real table in turn: a key, text,
+// numbers, dates, binary, nullable and not.
+std::vector<TFieldFacts> FactsOfFields(int64_t Count) {
+  struct Kind {
+    const char* Type;
+    TFieldClass Class;
+    const char* Size;
+    const char* Sample;
+  };
+  const Kind kinds[] = {
+      {"int4", TFieldClass::Integer, "", "0"},
+      {"varchar", TFieldClass::Text, "40", ""},
+      {"numeric", TFieldClass::Decimal, "12,3", "0"},
+      {"timestamp", TFieldClass::Timestamp, "", "'2000-01-01 00:00:00'"},
+      {"bool", TFieldClass::Boolean, "", "FALSE"},
+      {"date", TFieldClass::Date, "", "'2000-01-01'"},
+      {"bytea", TFieldClass::Binary, "", "'\\x00'"},
+      {"uuid", TFieldClass::Other, "", "'00000000-0000-0000-0000-000000000000'"},
+  };
+  std::vector<TFieldFacts> facts;
+  for (int64_t i = 0; i < Count; ++i) {
+    const Kind& kind = kinds[static_cast<std::size_t>(i) % std::size(kinds)];
+    TFieldFacts f;
+    f.TypeName = kind.Type;
+    f.Class = kind.Class;
+    f.SizeText = kind.Size;
+    f.Sample = kind.Sample;
+    f.Nullable = i % 2 == 0;
+    f.Key = i == 0;
+    facts.push_back(std::move(f));
+  }
+  return facts;
+}
+
+void BM_Facts(benchmark::State& state, const FactsFixture* Fixture, std::string Name) {
+  LoadOrThrow(Fixture->Folder());
+  const std::vector<std::string> files = FormatFileNames(Fixture->Folder());
+  const auto indexOf = [&](const std::string& File) {
+    return static_cast<int32_t>(std::find(files.begin(), files.end(), File) - files.begin());
+  };
+  const int32_t typed = indexOf(Name);
+  const int32_t today = indexOf(Name + ".today.txt");
+  const std::vector<std::string> output = Fields(state.range(0));
+  const std::vector<TFieldFacts> outputFacts = FactsOfFields(state.range(0));
+  const std::vector<TFieldFacts> whereFacts = FactsOfFields(static_cast<int64_t>(kWhere.size()));
+  const TNameRules& rules = StandardNameRules();
+  std::string source;
+  std::string todaySource;
+  const auto expand = [&] {
+    MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", typed, source, rules,
+               outputFacts, whereFacts);
+    benchmark::DoNotOptimize(source.data());
+    benchmark::ClobberMemory();
+  };
+  for (auto _ : state) expand();
+  const double ratio = InterleavedRatio(
+      expand,
+      [&] {
+        MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", today, todaySource, rules);
+        benchmark::DoNotOptimize(todaySource.data());
+        benchmark::ClobberMemory();
+      },
+      0.2, kBlockSeconds);
+  if (source.empty() || todaySource.empty()) state.SkipWithError("nothing expanded");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+  state.counters["today_ratio"] = ratio;
+  state.counters["out_bytes"] = static_cast<double>(source.size());
+  state.counters["today_bytes"] = static_cast<double>(todaySource.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,6 +405,13 @@ int main(int argc, char** argv) {
         ->Arg(800)
         ->Arg(1600)
         ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMicrosecond);
+  }
+
+  const FactsFixture facts(folder);
+  for (const std::string& name : facts.Names()) {
+    benchmark::RegisterBenchmark(("BM_Facts/" + name).c_str(), BM_Facts, &facts, name)
+        ->Arg(1600)
         ->Unit(benchmark::kMicrosecond);
   }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -215,25 +216,28 @@ std::string_view NameOf(const std::string& Entry) {
   return std::string_view(Entry).substr(Entry.empty() ? 0 : 1);
 }
 
-// The parameter names of both lists of one expansion: one per distinct field
-// name, the same for a field in both. Made on the first use only, so that an
-// expansion without "###PARAM#" pays nothing for them.
-// The parameter names of the last expansion's lists, kept for the next one: a
-// generation run expands every ticked format for the same fields.
+// The parameter names and name cases of the last expansion's lists, kept for
+// the next one: a generation run expands every ticked format for the same
+// fields. Each kind is made on its first use only, so that an expansion
+// without "###PARAM#" or a name case pays nothing for it.
 struct ParamCache {
-  bool Valid = false;
+  bool Valid = false;  // Output, Where and Language say what the rest is for
   TCodeLanguage Language = TCodeLanguage::None;
   std::vector<std::string> Output;  // the lists they were made for
   std::vector<std::string> Where;
+  bool ParamsMade = false;
   std::vector<std::string> Storage;  // the names that are not the field's own
   std::vector<std::string_view> OutputParams;
   std::vector<std::string_view> WhereParams;
+  // camelCase and PascalCase of the output, then the where entries.
+  bool CasesMade[2] = {false, false};
+  std::vector<std::string> Cases[2];
 };
 ParamCache LastParams;
 
-// The parameter names of both lists of one expansion: one per distinct field
-// name, the same for a field in both. Looked up on the first use only, so that
-// an expansion without "###PARAM#" pays nothing for them.
+// The parameter names of both lists of one expansion (one per distinct field
+// name, the same for a field in both) and their name cases, looked up on the
+// first use only.
 class ParamSource {
 public:
   ParamSource(const TFormatRec& F, const std::vector<std::string>& Output,
@@ -241,21 +245,48 @@ public:
       : FFormat(F), FOutput(Output), FWhere(Where) {}
 
   std::string_view Get(bool InWhere, std::size_t Entry) {
-    if (!FMade) Make();
-    return (InWhere ? LastParams.WhereParams : LastParams.OutputParams)[Entry];
+    ParamCache& c = Cache();
+    if (!c.ParamsMade) MakeParams(c);
+    return (InWhere ? c.WhereParams : c.OutputParams)[Entry];
+  }
+
+  // The entry's name in camelCase (Pascal false) or PascalCase.
+  std::string_view Case(bool Pascal, bool InWhere, std::size_t Entry) {
+    ParamCache& c = Cache();
+    const int kind = Pascal ? 1 : 0;
+    if (!c.CasesMade[kind]) {
+      c.Cases[kind].clear();
+      c.Cases[kind].reserve(c.Output.size() + c.Where.size());
+      for (const auto* list : {&c.Output, &c.Where}) {
+        for (const std::string& entry : *list) {
+          c.Cases[kind].push_back(Pascal ? PascalCase(NameOf(entry), c.Language)
+                                         : CamelCase(NameOf(entry), c.Language));
+        }
+      }
+      c.CasesMade[kind] = true;
+    }
+    return c.Cases[kind][(InWhere ? c.Output.size() : 0) + Entry];
   }
 
 private:
-  void Make() {
+  // The cache, emptied first when it was made for other lists.
+  ParamCache& Cache() {
     ParamCache& c = LastParams;
-    FMade = true;
+    if (FChecked) return c;
+    FChecked = true;
     if (c.Valid && c.Language == FFormat.Language && c.Output == FOutput && c.Where == FWhere) {
-      return;
+      return c;
     }
     c.Valid = false;
     c.Language = FFormat.Language;
     c.Output = FOutput;
     c.Where = FWhere;
+    c.ParamsMade = c.CasesMade[0] = c.CasesMade[1] = false;
+    c.Valid = true;
+    return c;
+  }
+
+  void MakeParams(ParamCache& c) {
     std::vector<std::string_view> names;
     names.reserve(c.Output.size() + c.Where.size());
     for (const std::string& entry : c.Output) names.push_back(NameOf(entry));
@@ -265,13 +296,13 @@ private:
     const auto split = params.begin() + static_cast<std::ptrdiff_t>(c.Output.size());
     c.OutputParams.assign(params.begin(), split);
     c.WhereParams.assign(split, params.end());
-    c.Valid = true;
+    c.ParamsMade = true;
   }
 
   const TFormatRec& FFormat;
   const std::vector<std::string>& FOutput;
   const std::vector<std::string>& FWhere;
-  bool FMade = false;
+  bool FChecked = false;
 };
 
 // The repetition placeholders, in the order of their steps.
@@ -284,6 +315,8 @@ static_assert(sizeof kNames / sizeof kNames[0] == kSteps, "one name for each ste
 // Where the automatic separator goes, decided once per body line.
 enum class SeparatorOn { Nothing, FieldName, DummyText };
 
+class LazyTypeMapping;
+
 // The values of one repetition, as views; the field name and the dummy text
 // carry the automatic separator by the flags.
 struct Repetition {
@@ -295,11 +328,10 @@ struct Repetition {
   ParamSource* Params = nullptr;       // the names as parameters, made when first asked for
   std::size_t Entry = 0;               // the entry's position in its list
   bool InWhere = false;                // of the where fields
-  std::string_view RawName;            // the field name as it stands, for its cases
   const TFieldFacts* Facts = nullptr;  // nullptr: the caller gave none
   TCodeLanguage Language = TCodeLanguage::None;
-  const TFormatRec* Format = nullptr;
-  std::string_view TextQ;  // the format's quote, for the samples of text
+  LazyTypeMapping* Mapping = nullptr;  // the format's, for "###MAPTYPE#"
+  std::string_view TextQ;              // the format's quote, for the samples of text
   bool SeparatorBeforeName = false;
   bool SeparatorAfterName = false;
   bool SeparatorBeforeDummy = false;
@@ -329,6 +361,99 @@ enum Placeholder : char {
 // Lines that hold such bytes themselves (rare control codes) go step by step.
 static_assert(kPlaceholderCount <= 32, "markers stay control bytes");
 static_assert(kField + kSteps == kPlaceholderCount, "one marker for each step");
+
+// The text of MappedType, or nullptr; its keys are stored in upper case, so
+// the names are compared without making copies of them.
+const std::string* MappedTypeOf(const TFormatRec& F, const TFieldFacts& Facts) {
+  const std::string_view klass = ClassName(Facts.Class);
+  auto find = [](const std::vector<std::pair<std::string, std::string>>& Map,
+                 std::string_view Name) -> const std::string* {
+    for (const auto& entry : Map) {
+      if (platform::SameAsciiText(entry.first, Name)) return &entry.second;
+    }
+    return nullptr;
+  };
+  const std::string* found = nullptr;
+  if (Facts.Nullable) found = find(F.NullTypeMap, Facts.TypeName);
+  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, klass);
+  if (found == nullptr && !Facts.TypeName.empty()) found = find(F.TypeMap, Facts.TypeName);
+  if (found == nullptr) found = find(F.TypeMap, klass);
+  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, "*");
+  if (found == nullptr) found = find(F.TypeMap, "*");
+  return found;
+}
+
+// MappedTypeOf for the repetitions of one line. A field whose type name no key
+// of the mapping can be (no key of its length and first letter) takes the
+// text of its class and nullability, looked up once; the others are looked up
+// once for each type name and nullability.
+class TypeMapping {
+public:
+  explicit TypeMapping(const TFormatRec& F) : FFormat(F) {
+    for (const auto* map : {&F.TypeMap, &F.NullTypeMap}) {
+      for (const auto& entry : *map) FKeyShapes[ShapeOf(entry.first)] |= LetterBit(entry.first);
+    }
+    for (int nullable = 0; nullable < 2; ++nullable) {
+      for (int k = 0; k < kClasses; ++k) {
+        TFieldFacts facts;
+        facts.Class = static_cast<TFieldClass>(k);
+        facts.Nullable = nullable == 1;
+        FByClass[nullable][k] = MappedTypeOf(F, facts);
+      }
+    }
+  }
+
+  const std::string* Of(const TFieldFacts& Facts) {
+    const int k = static_cast<int>(Facts.Class);
+    if ((FKeyShapes[ShapeOf(Facts.TypeName)] & LetterBit(Facts.TypeName)) == 0 && k >= 0 &&
+        k < kClasses) {
+      return FByClass[Facts.Nullable ? 1 : 0][k];
+    }
+    for (const Known& known : FKnown) {
+      if (known.Nullable == Facts.Nullable && known.Class == Facts.Class &&
+          known.TypeName == Facts.TypeName) {
+        return known.Text;
+      }
+    }
+    const std::string* text = MappedTypeOf(FFormat, Facts);
+    FKnown.push_back({Facts.TypeName, Facts.Class, Facts.Nullable, text});
+    return text;
+  }
+
+private:
+  static constexpr int kClasses = static_cast<int>(TFieldClass::Binary) + 1;
+  static constexpr std::size_t kShapes = 64;  // lengths; 63 for 63 bytes or more
+  struct Known {
+    std::string TypeName;
+    TFieldClass Class;
+    bool Nullable;
+    const std::string* Text;
+  };
+  static std::size_t ShapeOf(std::string_view Name) { return std::min(Name.size(), kShapes - 1); }
+  // Bit 0..25 for a first letter A..Z in either case, bit 26 for the rest.
+  static uint32_t LetterBit(std::string_view Name) {
+    const char c = Name.empty() ? '\0' : platform::AsciiUpper(Name.front());
+    return c >= 'A' && c <= 'Z' ? uint32_t{1} << (c - 'A') : uint32_t{1} << 26;
+  }
+  const TFormatRec& FFormat;
+  uint32_t FKeyShapes[kShapes] = {};  // the first letters of the keys of each length
+  const std::string* FByClass[2][kClasses] = {};
+  std::vector<Known> FKnown;
+};
+
+// The mapping of a format, made when a repetition first needs it.
+class LazyTypeMapping {
+public:
+  explicit LazyTypeMapping(const TFormatRec& F) : FFormat(F) {}
+  const std::string* Of(const TFieldFacts& Facts) {
+    if (!FMapping) FMapping.emplace(FFormat);
+    return FMapping->Of(Facts);
+  }
+
+private:
+  const TFormatRec& FFormat;
+  std::optional<TypeMapping> FMapping;
+};
 
 void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
@@ -363,19 +488,23 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
       if (R.Facts != nullptr) Out += R.Facts->SizeText;
       break;
     case kNull:
-      if (R.Facts != nullptr) Out += R.Facts->Nullable ? "NULL" : "NOT NULL";
+      if (R.Facts != nullptr) {
+        Out += R.Facts->Nullable ? std::string_view("NULL") : std::string_view("NOT NULL");
+      }
       break;
     case kKey:
-      if (R.Facts != nullptr && R.Facts->Key) Out += "PRIMARY KEY";
+      if (R.Facts != nullptr && R.Facts->Key) Out += std::string_view("PRIMARY KEY");
       break;
     case kCamel:
-      Out += CamelCase(R.RawName, R.Language);
+      Out += R.Params->Case(false, R.InWhere, R.Entry);
       break;
     case kPascal:
-      Out += PascalCase(R.RawName, R.Language);
+      Out += R.Params->Case(true, R.InWhere, R.Entry);
       break;
     case kMapType:
-      if (R.Facts != nullptr) Out += MappedType(*R.Format, *R.Facts);
+      if (R.Facts != nullptr) {
+        if (const std::string* mapped = R.Mapping->Of(*R.Facts)) Out += *mapped;
+      }
       break;
     case kSample:
       // A value the engine takes; text, and a field without facts, get the
@@ -604,6 +733,7 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
   const std::string& separator = ThePass == Pass::Field ? F.FieldSep : F.WhereSep;
   LineForms forms;
   PrepareForms(F, Line, ThePass == Pass::Where && n > 1, forms);
+  LazyTypeMapping mapping(F);
 
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& entry = Entries[i];
@@ -612,10 +742,9 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
     r.Params = &Params;
     r.Entry = i;
     r.InWhere = ThePass == Pass::Where;
-    r.RawName = NameOf(entry);
     if (Facts != nullptr && i < Facts->size()) r.Facts = &(*Facts)[i];
     r.Language = F.Language;
-    r.Format = &F;
+    r.Mapping = &mapping;
     r.TextQ = F.TextQ;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
@@ -777,22 +906,7 @@ bool WrittenAsItStands(const TFormatRec& F, const TNameRules& Names, std::string
 }  // namespace
 
 std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts) {
-  const std::string type = platform::AsciiUppercase(Facts.TypeName);
-  const std::string klass = platform::AsciiUppercase(ClassName(Facts.Class));
-  auto find = [](const std::vector<std::pair<std::string, std::string>>& Map,
-                 const std::string& Name) -> const std::string* {
-    for (const auto& entry : Map) {
-      if (entry.first == Name) return &entry.second;
-    }
-    return nullptr;
-  };
-  const std::string* found = nullptr;
-  if (Facts.Nullable) found = find(F.NullTypeMap, type);
-  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, klass);
-  if (found == nullptr && !type.empty()) found = find(F.TypeMap, type);
-  if (found == nullptr) found = find(F.TypeMap, klass);
-  if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, "*");
-  if (found == nullptr) found = find(F.TypeMap, "*");
+  const std::string* found = MappedTypeOf(F, Facts);
   return found == nullptr ? std::string() : *found;
 }
 

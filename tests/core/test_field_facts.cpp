@@ -153,6 +153,59 @@ TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
   ClearCatalogue();
 }
 
+// The expansion, which looks a field's class up once for type names no key
+// can be, writes for every type name, class and nullability what the mapping's
+// rules give.
+TEST(FieldFacts, ExpandedTypesFollowTheMappingsRules) {
+  ClearCatalogue();
+  template_test::TempFolder folder;
+  template_test::WriteBytes(
+      folder / "t.txt",
+      CrLf({"#TYPE.INTEGER=long", "#TYPENULL.INTEGER=Long", "#TYPE.TEXT=String",
+            "#TYPENULL.DATE=Date?", "#TYPE.BYTEA=byte[]", "#TYPENULL.INT4=Integer",
+            "#TYPE.TIMESTAMP=Timestamp", "#TYPE.*=Object", "##F###MAPTYPE#"}));
+  template_test::Load(folder.Slash());
+  const std::string longName(70, 'T');
+  const std::vector<std::string> types = {"int4",  "INT4",  "integer", "Text",     "text", "date",
+                                          "bytea", "Bytea", "tsquery", "x",        "",     "*",
+                                          "DATE",  "t",     longName,  "timestamp"};
+  std::vector<std::string> fields;
+  std::vector<TFieldFacts> facts;
+  std::string expected;
+  for (const std::string& type : types) {
+    for (int k = 0; k <= static_cast<int>(TFieldClass::Binary); ++k) {
+      for (bool nullable : {false, true}) {
+        TFieldFacts f;
+        f.TypeName = type;
+        f.Class = static_cast<TFieldClass>(k);
+        f.Nullable = nullable;
+        fields.push_back(" f" + std::to_string(fields.size()));
+        expected += MappedType(FormatTable[0], f) + "\r\n";
+        facts.push_back(std::move(f));
+      }
+    }
+  }
+  std::string source;
+  MakeSource(fields, {}, "db", "t", 0, source, StandardNameRules(), facts, {});
+  EXPECT_EQ(source, expected + "----------------------------------------------------------\r\n");
+  // A few of them by hand: the type name first, then the class, then "*".
+  auto mapped = [](const char* Type, TFieldClass Class, bool Nullable) {
+    TFieldFacts f;
+    f.TypeName = Type;
+    f.Class = Class;
+    f.Nullable = Nullable;
+    return MappedType(FormatTable[0], f);
+  };
+  EXPECT_EQ(mapped("int4", TFieldClass::Integer, true), "Integer");
+  EXPECT_EQ(mapped("int4", TFieldClass::Integer, false), "long");
+  EXPECT_EQ(mapped("text", TFieldClass::Other, false), "String");
+  EXPECT_EQ(mapped("date", TFieldClass::Timestamp, true), "Date?");
+  EXPECT_EQ(mapped("date", TFieldClass::Timestamp, false), "Timestamp");
+  EXPECT_EQ(mapped("Bytea", TFieldClass::Other, false), "byte[]");
+  EXPECT_EQ(mapped("uuid", TFieldClass::Other, true), "Object");
+  ClearCatalogue();
+}
+
 TEST(FieldFacts, SamplesThatTheEngineTakes) {
   const struct {
     TFieldClass Class;
