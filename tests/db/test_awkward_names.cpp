@@ -2,8 +2,9 @@
 // keywords as column names, mixed case, "-", a blank, the engine's quote
 // character, a Japanese name, and two names that make one parameter name. On
 // SQLite, PostgreSQL and MariaDB every shipped SQL format is expanded with the
-// connection's name rules, and the engine runs each statement in a transaction
-// that is rolled back: it may refuse a sample value, never a name.
+// connection's name rules and the fields' facts, and the engine runs each
+// statement in a transaction that is rolled back: it may refuse a dummy value,
+// never a name, and a type-correct sample only by a constraint.
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -25,6 +26,7 @@
 #include "DbTestSupport.h"
 #include "DriverPrimaryKeys.h"
 #include "FieldCatalogue.h"
+#include "FieldFacts.h"
 #include "GenerationJob.h"
 #include "NameQuoting.h"
 #include "ScratchDatabase.h"
@@ -50,8 +52,9 @@ enum class TEngine { Sqlite, Postgres, MariaDb };
 // The shipped SQL formats and how each engine runs them.
 
 // What a format's text is: a whole statement, a list of field names, a
-// WHERE clause, or a statement with parameters.
-enum class TShape { Statement, FieldList, WhereClause, Parameters };
+// WHERE clause, a statement with parameters, or a statement with the sample
+// values of the fields' types, which the engine must take as they stand.
+enum class TShape { Statement, FieldList, WhereClause, Parameters, Samples };
 
 struct TSqlFormat {
   const char* File;
@@ -72,6 +75,8 @@ const TSqlFormat kSqlFormats[] = {
     {"08_update_colon.txt", TShape::Parameters, ':', true},
     {"09_select_at.txt", TShape::Parameters, '@', false},
     {"10_insert_dollar.txt", TShape::Parameters, '$', true},
+    {"15_insert_sample.txt", TShape::Samples, 0, false},
+    {"16_update_sample.txt", TShape::Samples, 0, false},
 };
 
 // The distinct parameter names after Mark in Sql, outside quoted names and
@@ -357,11 +362,20 @@ TEST_P(AwkwardNames, EngineAcceptsEveryGeneratedStatement) {
     LookUpDriverPrimaryKeys(Connection, table.Name, keys);
     ASSERT_EQ(keys, table.Keys);
 
+    // The entries and the facts of the fields, as the window keeps them.
     std::vector<std::string> output;
     std::vector<std::string> where;
-    for (const TFieldRow& row : MakeFieldRows(fields.FieldList(), keys)) {
-      output.push_back(FieldEntry(row));
-      if (row.Caption.compare(0, 2, "* ") == 0) where.push_back(FieldEntry(row));
+    std::vector<TFieldFacts> outputFacts;
+    std::vector<TFieldFacts> whereFacts;
+    const std::vector<TFieldRow> rows = MakeFieldRows(fields.FieldList(), keys);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TFieldFacts facts = FactsOf(fields.FieldList()[i], keys, Connection.DbmsName());
+      output.push_back(FieldEntry(rows[i]));
+      outputFacts.push_back(facts);
+      if (rows[i].Caption.compare(0, 2, "* ") == 0) {
+        where.push_back(FieldEntry(rows[i]));
+        whereFacts.push_back(facts);
+      }
     }
     ASSERT_EQ(where.size(), keys.size());
     fields.Close();
@@ -371,7 +385,7 @@ TEST_P(AwkwardNames, EngineAcceptsEveryGeneratedStatement) {
         [&](int Entry) {
           return std::find(Entries.begin(), Entries.end(), Entry) != Entries.end();
         },
-        {}, rules);
+        {}, rules, outputFacts, whereFacts);
     // The ticked formats come out in list order, which is the order of kSqlFormats.
     const std::vector<std::string> statements = StatementsOf(text);
     ASSERT_EQ(statements.size(), std::size(kSqlFormats)) << text;
@@ -384,6 +398,7 @@ TEST_P(AwkwardNames, EngineAcceptsEveryGeneratedStatement) {
       TOutcome outcome;
       switch (format.Shape) {
         case TShape::Statement:
+        case TShape::Samples:
           outcome = raw.Run(sql);
           break;
         // The list and the clause are parts of a statement: run in one.
@@ -443,7 +458,17 @@ TEST_P(AwkwardNames, EngineAcceptsEveryGeneratedStatement) {
         }
       }
       ++run;
-      if (!outcome.Ok && !RefusesOnlyTheValue(engine.Engine, outcome)) {
+      // A sample value of the field's type must be taken; a constraint may
+      // still refuse the row.
+      const bool refusedByConstraint =
+          outcome.State.compare(0, 2, "23") == 0 ||
+          (engine.Engine == TEngine::Sqlite && outcome.State == "HY000" &&
+           outcome.Message.find("constraint failed") != std::string::npos);
+      if (format.Shape == TShape::Samples && !outcome.Ok && !refusedByConstraint) {
+        ADD_FAILURE() << engine.Label << " refused the sample values of " << format.File << ":\n"
+                      << sql << "\n"
+                      << outcome.State << " " << outcome.Message;
+      } else if (!outcome.Ok && !RefusesOnlyTheValue(engine.Engine, outcome)) {
         ADD_FAILURE() << engine.Label << " refused the statement of " << format.File << ":\n"
                       << sql << "\n"
                       << outcome.State << " " << outcome.Message;
