@@ -135,19 +135,17 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
   }
 }
 
-// Reads one template into the record at Position, whose lines show the
-// template's text kept for that position; returns how many body lines did not
-// fit.
-int64_t ReadTemplate(const std::string& Path, int32_t Position) {
-  TFormatRec& r = FormatTable[Position];
-  TemplateText& kept = TemplateTexts[Position];
-  kept.Text = platform::ReadTemplateText(Path);
-  platform::TemplateLineReader reader(kept.Text);
+// Reads a template's text into r, whose lines show Text; returns how many
+// body lines did not fit. The lines past the new count are emptied, so that
+// none shows a text that may be gone.
+int64_t ParseTemplateText(std::string_view Text, TFormatRec& r, int32_t& ShownLines) {
+  platform::TemplateLineReader reader(Text);
   std::string line;
   std::string key;
   std::string value;
   int64_t dropped = 0;
   std::string_view view;
+  const int32_t before = ShownLines;
   while (reader.Next(view)) {
     if (!view.empty() && view.front() == '#' && !(view.size() >= 2 && view[1] == '#')) {
       line.assign(view.data(), view.size());
@@ -157,12 +155,22 @@ int64_t ReadTemplate(const std::string& Path, int32_t Position) {
     if (r.LineCount < kMaxLines) {
       r.Lines[r.LineCount].Show(view);
       ++r.LineCount;
-      kept.ShownLines = r.LineCount;
+      ShownLines = std::max(ShownLines, r.LineCount);
     } else {
       ++dropped;
     }
   }
+  for (int32_t k = r.LineCount; k < before; ++k) r.Lines[k].clear();
   return dropped;
+}
+
+// Reads one template into the record at Position, whose lines show the
+// template's text kept for that position; returns how many body lines did not
+// fit.
+int64_t ReadTemplate(const std::string& Path, int32_t Position) {
+  TemplateText& kept = TemplateTexts[Position];
+  kept.Text = platform::ReadTemplateText(Path);
+  return ParseTemplateText(kept.Text, FormatTable[Position], kept.ShownLines);
 }
 
 // ---- expansion ----
@@ -1000,7 +1008,24 @@ void MakeSource(const std::vector<std::string>& OutputFields,
     if (FormatTable[p].ListIndex == ListIndex) found = &FormatTable[p];
   }
   if (found == nullptr) return;
-  const TFormatRec& F = *found;
+  ExpandFormat(*found, OutputFields, WhereFields, DatabaseName, TableName, SourceText, Names,
+               OutputFacts, WhereFacts);
+}
+
+int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TFormatRec& Record) {
+  ResetRecord(Record);
+  // Any line may show an earlier text: each one past the new count is emptied.
+  int32_t shown = kMaxLines;
+  const int64_t dropped = ParseTemplateText(Text, Record, shown);
+  if (Record.Title.empty()) Record.Title = platform::FileTextToUtf8(FileName);
+  return dropped;
+}
+
+void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFields,
+                  const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                  const std::string& TableName, std::string& SourceText, const TNameRules& Names,
+                  const std::vector<TFieldFacts>& OutputFacts,
+                  const std::vector<TFieldFacts>& WhereFacts) {
   TFormatRec& W = FormatTable[kWorkRecord];
 
   // A format without the name settings and "###PARAM#" shows the names as

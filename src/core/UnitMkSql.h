@@ -75,6 +75,20 @@ void MakeSource(const std::vector<std::string>& OutputFields,
                 const TNameRules& Names, const std::vector<TFieldFacts>& OutputFacts,
                 const std::vector<TFieldFacts>& WhereFacts);
 
+// Reads a template's text (as ReadTemplateText gives a file's) into Record
+// the way the loader reads a file; the title is FileName when the text has
+// none. Record's lines show Text, which must stay, unchanged, while Record is
+// used. Returns how many body lines did not fit. Record must be
+// value-initialized (TFormatRec{}) before its first use.
+int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TFormatRec& Record);
+
+// MakeSource for a record of the caller's own, not one of the format table.
+void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFields,
+                  const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                  const std::string& TableName, std::string& SourceText, const TNameRules& Names,
+                  const std::vector<TFieldFacts>& OutputFacts,
+                  const std::vector<TFieldFacts>& WhereFacts);
+
 // Name as a format writes it for "###TABLE#" and "###FIELD#": quoted by its
 // NameQuote setting and Names, then escaped by its NameEscape setting.
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name);

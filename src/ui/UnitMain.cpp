@@ -5,9 +5,11 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "GridLines.h"
+#include "NameCollation.h"
 #include "Resources.h"
 #include "ScreenFit.h"
 #include "StringConvert.h"
+#include "UnitFile.h"
 #include "UnitMkSql.h"
 #include "UnitVer.h"
 #include "Unitini.h"
@@ -193,6 +195,12 @@ void TFormMain::changeEvent(QEvent* Event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
+  bool editorsClosed = false;
+  RunHandler([&] { editorsClosed = CloseFormatEditors(); });
+  if (!editorsClosed) {
+    Event->ignore();
+    return;
+  }
   RunHandler([this] { FormClose(); });
   Event->accept();
 }
@@ -345,6 +353,13 @@ void TFormMain::LoadFormats(const std::string& FolderPath) {
         return static_cast<int32_t>(list->count() - 1);
       },
       [](const std::string& Text) { dialogs::ShowMessage(Q(Text)); });
+  // The loader's own listing, in its order: the file of each entry.
+  FFormatFiles.clear();
+  if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &FFormatFiles);
+  platform::SortNames(FFormatFiles);
+  FFormatFiles.resize(static_cast<std::size_t>(
+      std::min<int>(list->count(), static_cast<int>(FFormatFiles.size()))));
+  UpdateFormatEditors();
 }
 
 void TFormMain::rbSw1Click(QObject* Sender) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "ADOQuery.h"
 #include "ADOTable.h"
 #include "FieldFacts.h"
+#include "FormatPreview.h"
 #include "NameQuoting.h"
 #include "ProgramFolders.h"
 
@@ -22,6 +24,7 @@ class QMenu;
 class QRadioButton;
 class QTreeWidgetItem;
 class TIni_Main;
+class TFormFormat;
 
 namespace Ui {
 class TFormMain;
@@ -108,8 +111,24 @@ private:
   // Opens the format folder in the desktop's file manager.
   void miFormatFolderClick();
   void ReloadFormats();
-  platform::ProgramFolders FFolders;  // decided by FormCreate
-  bool FReloadQueued = false;         // a reload waits for the generation run
+  // Opens the template of the chosen format entry in an editor.
+  void miFormatEditClick();
+  // Asks for a file name and opens an editor on a new template of that name.
+  void miFormatNewClick();
+  // Opens the format file FileName of the format folder in its editor, or
+  // brings its open editor to the front.
+  void OpenFormatEditor(const std::string& FileName);
+  // What the editors' previews expand for: the chosen table's fields and
+  // flags, or the example table; and the titles of the other formats.
+  TRunInputs PreviewInputs() const;
+  void UpdateFormatEditors();
+  std::vector<std::string> TitlesBesides(const std::string& FileName) const;
+  // Asks each editor with unsaved changes; false when one of them cancels.
+  bool CloseFormatEditors();
+  platform::ProgramFolders FFolders;      // decided by FormCreate
+  bool FReloadQueued = false;             // a reload waits for the generation run
+  std::vector<std::string> FFormatFiles;  // the file of each entry of the format list
+  std::vector<QPointer<TFormFormat>> FEditors;
   // --- end of format folder commands ---
 
   // --- Field flags and the generation run (UnitMainGenerate.cpp) ---
@@ -127,6 +146,8 @@ private:
   // kept and runs once the current run has ended, each in its own tab.
   void btSrcMakeClick();
   void GenerationRun();
+  // The fields and flags of the table panel, as a run expands them.
+  TRunInputs RunInputs() const;
   // Shows the result text of the tab the user selected.
   void tcPageChange();
   void SelectResultTab(int Index);

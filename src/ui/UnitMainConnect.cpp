@@ -81,6 +81,7 @@ void TFormMain::btOpenClick() {
   ui->stbInfoPanel1->setText(Q(TableCountText(names.size())));
   ShowPanel(2);
   ui->lvField->clear();
+  UpdateFormatEditors();
 }
 
 std::string TFormMain::ReadDsnFile(const std::string& Path) const {
@@ -138,6 +139,7 @@ void TFormMain::cbTableClick() {
   }
   ui->lvField->addTopLevelItems(items);  // the list owns them from here
   ADOTable1.Close();
+  UpdateFormatEditors();
 }
 
 void TFormMain::GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName,

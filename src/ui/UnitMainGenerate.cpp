@@ -127,8 +127,10 @@ void TFormMain::lvFieldMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers /
                                  const QPoint& /*Pos*/) {
   if (Button == Qt::LeftButton) {
     ToggleSelectedFlag(*ui->lvField, OutputFlagColumn);
+    UpdateFormatEditors();
   } else if (Button == Qt::RightButton) {
     ToggleSelectedFlag(*ui->lvField, WhereFlagColumn);
+    UpdateFormatEditors();
   }
 }
 
@@ -140,6 +142,7 @@ void TFormMain::lvFieldKeyDown(int Key, Qt::KeyboardModifiers Shift) {
   // row that changes is the one the keyboard stands on.
   fields->setCurrentItem(row);
   ToggleSelectedFlag(*fields, Shift & Qt::ShiftModifier ? WhereFlagColumn : OutputFlagColumn);
+  UpdateFormatEditors();
 }
 
 void TFormMain::btOutClick() {
@@ -177,27 +180,31 @@ void TFormMain::btSrcMakeClick() {
   if (FReloadQueued) miFormatReloadClick();
 }
 
-void TFormMain::GenerationRun() {
-  ui->pbInc->setValue(0);
-
-  std::vector<std::string> outputFields;
-  std::vector<std::string> whereFields;
-  std::vector<TFieldFacts> outputFacts;
-  std::vector<TFieldFacts> whereFacts;
+TRunInputs TFormMain::RunInputs() const {
+  TRunInputs inputs;
   const int rowCount = ui->lvField->topLevelItemCount();
   const bool withFacts = FFieldFacts.size() == static_cast<std::size_t>(rowCount);
   for (int r = 0; r < rowCount; ++r) {
     const QTreeWidgetItem& row = *ui->lvField->topLevelItem(r);
     const TFieldFacts* facts = withFacts ? &FFieldFacts[static_cast<std::size_t>(r)] : nullptr;
     if (row.text(OutputFlagColumn) != FlagOff) {
-      outputFields.push_back(FieldEntry(row));
-      if (facts != nullptr) outputFacts.push_back(*facts);
+      inputs.OutputFields.push_back(FieldEntry(row));
+      if (facts != nullptr) inputs.OutputFacts.push_back(*facts);
     }
     if (row.text(WhereFlagColumn) != FlagOff) {
-      whereFields.push_back(FieldEntry(row));
-      if (facts != nullptr) whereFacts.push_back(*facts);
+      inputs.WhereFields.push_back(FieldEntry(row));
+      if (facts != nullptr) inputs.WhereFacts.push_back(*facts);
     }
   }
+  inputs.DatabaseName = DatabaseName;
+  inputs.TableName = TableName;
+  inputs.Names = FNameRules;
+  return inputs;
+}
+
+void TFormMain::GenerationRun() {
+  ui->pbInc->setValue(0);
+  TRunInputs inputs = RunInputs();
 
   const QString caption = Q(TableName);
   if (ui->tcPage->count() >= MaxTabs) {
@@ -213,7 +220,9 @@ void TFormMain::GenerationRun() {
   // Each new value forces a repaint of the bar; a fast run shows some of them.
   TRepaintThrottle progress(std::chrono::milliseconds(15));
   std::string result = MakeRunText(
-      outputFields, whereFields, DatabaseName, TableName, entries,
+      // The names as they stand when each format runs: a table chosen during
+      // the run names the later formats.
+      inputs.OutputFields, inputs.WhereFields, DatabaseName, TableName, entries,
       [this](int Entry) {
         const QListWidgetItem* entry = ui->cbOutList->item(Entry);
         return entry != nullptr && entry->checkState() == Qt::Checked;
@@ -224,9 +233,7 @@ void TFormMain::GenerationRun() {
         }
         QCoreApplication::processEvents();
       },
-      FNameRules, outputFacts, whereFacts);
-  outputFields.clear();
-  whereFields.clear();
+      FNameRules, inputs.OutputFacts, inputs.WhereFacts);
 
   // The text grew by appending; a tab keeps it at its own size, not with the
   // spare capacity of the last doubling.

@@ -198,8 +198,8 @@ TEST_F(FormatCommands, TheCommandsStandInTheMenuAndTheToolBar) {
   for (QAction* action : menu->actions()) {
     names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
   }
-  EXPECT_EQ(names, QStringList({"miFormatChkOn", "miFormatChkOff", "-", "miFormatReload",
-                                "miFormatFolder"}));
+  EXPECT_EQ(names, QStringList({"miFormatChkOn", "miFormatChkOff", "-", "miFormatEdit",
+                                "miFormatNew", "-", "miFormatReload", "miFormatFolder"}));
   menu->hide();
 
   struct Command {

@@ -398,7 +398,8 @@ TEST_F(MainWindowFrame, TheFormatListsMenuTicksAllOrNone) {
   EXPECT_TRUE(menu->isVisible());
   QStringList items;
   for (QAction* action : menu->actions()) items << action->text();
-  EXPECT_EQ(items, QStringList({"全選択", "全解除", "", "再読込", "フォルダを開く"}));
+  EXPECT_EQ(items, QStringList({"全選択", "全解除", "", "編集...", "新規作成...", "", "再読込",
+                                "フォルダを開く"}));
   EXPECT_EQ(menu->actions().value(0)->objectName(), "miFormatChkOn");
   EXPECT_EQ(menu->actions().value(1)->objectName(), "miFormatChkOff");
   menu->hide();

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -19,6 +21,21 @@ MessageHandler& CurrentMessageHandler() {
 
 FileDialogHandler& CurrentFileDialogHandler() {
   static FileDialogHandler handler;
+  return handler;
+}
+
+SaveChoiceHandler& CurrentSaveChoiceHandler() {
+  static SaveChoiceHandler handler;
+  return handler;
+}
+
+YesNoHandler& CurrentYesNoHandler() {
+  static YesNoHandler handler;
+  return handler;
+}
+
+TextHandler& CurrentTextHandler() {
+  static TextHandler handler;
   return handler;
 }
 
@@ -52,6 +69,57 @@ std::optional<QString> OpenFile(QFileDialog& Dialog, const QString& InitialName)
   }
   if (chosen) chosen = QFileInfo(*chosen).absoluteFilePath();
   return chosen;
+}
+
+SaveChoice AskSaveChanges(const QString& Text) {
+  if (const SaveChoiceHandler& handler = CurrentSaveChoiceHandler()) return handler(Text);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), WithLineBreaks(Text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return SaveChoice::Save;
+  if (box.clickedButton() == discard) return SaveChoice::Discard;
+  return SaveChoice::Cancel;
+}
+
+bool AskYesNo(const QString& Text) {
+  if (const YesNoHandler& handler = CurrentYesNoHandler()) return handler(Text);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), WithLineBreaks(Text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+std::optional<QString> AskText(const QString& Label, const QString& Initial) {
+  if (const TextHandler& handler = CurrentTextHandler()) return handler(Label, Initial);
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(QApplication::activeWindow(), QApplication::applicationName(), Label,
+                            QLineEdit::Normal, Initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+SaveChoiceHandler SetSaveChoiceHandler(SaveChoiceHandler Handler) {
+  return std::exchange(CurrentSaveChoiceHandler(), std::move(Handler));
+}
+
+YesNoHandler SetYesNoHandler(YesNoHandler Handler) {
+  return std::exchange(CurrentYesNoHandler(), std::move(Handler));
+}
+
+TextHandler SetTextHandler(TextHandler Handler) {
+  return std::exchange(CurrentTextHandler(), std::move(Handler));
 }
 
 MessageHandler SetMessageHandler(MessageHandler Handler) {

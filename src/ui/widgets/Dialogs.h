@@ -21,6 +21,19 @@ void ShowMessage(const QString& Text, MessageKind Kind = MessageKind::Informatio
 // chosen file's full path, or nothing when the user cancels.
 std::optional<QString> OpenFile(QFileDialog& Dialog, const QString& InitialName);
 
+// What to do with unsaved changes.
+enum class SaveChoice { Save, Discard, Cancel };
+
+// Asks Text with the buttons 保存, 破棄 and キャンセル.
+SaveChoice AskSaveChanges(const QString& Text);
+
+// Asks Text with the buttons はい and いいえ; true for はい.
+bool AskYesNo(const QString& Text);
+
+// Asks for a line of text under Label, starting from Initial; nothing when
+// the user cancels.
+std::optional<QString> AskText(const QString& Label, const QString& Initial);
+
 // Replacements for tests. While one is installed, no box or dialog shows and
 // the handler answers instead. Each setter returns the handler it replaces;
 // an empty function restores the real dialogs.
@@ -30,6 +43,16 @@ MessageHandler SetMessageHandler(MessageHandler Handler);
 using FileDialogHandler =
     std::function<std::optional<QString>(QFileDialog& Dialog, const QString& InitialName)>;
 FileDialogHandler SetFileDialogHandler(FileDialogHandler Handler);
+
+using SaveChoiceHandler = std::function<SaveChoice(const QString& Text)>;
+SaveChoiceHandler SetSaveChoiceHandler(SaveChoiceHandler Handler);
+
+using YesNoHandler = std::function<bool(const QString& Text)>;
+YesNoHandler SetYesNoHandler(YesNoHandler Handler);
+
+using TextHandler =
+    std::function<std::optional<QString>(const QString& Label, const QString& Initial)>;
+TextHandler SetTextHandler(TextHandler Handler);
 
 // Sends the messages of the core units (platform::ShowMessage) to ShowMessage.
 void InstallCoreMessageHook();

@@ -1,0 +1,586 @@
+#include "TemplateCheck.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "StringRules.h"
+
+namespace {
+
+constexpr int kMaxBodyLines = 1024;  // the body lines a format record holds
+
+// A blank in template syntax is any byte from 0 to 32.
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view TrimStart(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view TrimEnd(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWith(std::string_view Text, std::string_view Prefix) {
+  return Text.substr(0, Prefix.size()) == Prefix;
+}
+
+bool EndsWith(std::string_view Text, std::string_view Suffix) {
+  return Text.size() >= Suffix.size() && Text.substr(Text.size() - Suffix.size()) == Suffix;
+}
+
+// ---- lines ----
+
+// A line the loader reads as a comment or a setting: "#", and not "##".
+bool IsHashLine(std::string_view Line) {
+  return !Line.empty() && Line[0] == '#' && !(Line.size() >= 2 && Line[1] == '#');
+}
+
+enum class Setting {
+  Unknown,
+  Title,
+  TextQ,
+  AutoQuo,
+  Dummy,
+  FieldSep,
+  WhereSep,
+  NameQuote,
+  NameEscape,
+  TrimEnd,
+  Language,
+  Type,
+  TypeNull
+};
+
+struct NamedSetting {
+  std::string_view Name;
+  Setting Which;
+};
+constexpr NamedSetting kSettings[] = {
+    {"#TITLE", Setting::Title},         {"#TEXTQ", Setting::TextQ},
+    {"#AUTOQUO", Setting::AutoQuo},     {"#DUMMY", Setting::Dummy},
+    {"#FIELDSEP", Setting::FieldSep},   {"#WHERESEP", Setting::WhereSep},
+    {"#NAMEQUOTE", Setting::NameQuote}, {"#NAMEESCAPE", Setting::NameEscape},
+    {"#TRIMEND", Setting::TrimEnd},     {"#LANGUAGE", Setting::Language}};
+constexpr std::string_view kTypePrefix = "#TYPE.";
+constexpr std::string_view kTypeNullPrefix = "#TYPENULL.";
+
+// The setting a name names; the loader compares names in upper case.
+Setting SettingNamed(std::string_view Name) {
+  for (const NamedSetting& s : kSettings) {
+    if (platform::SameAsciiText(Name, s.Name)) return s.Which;
+  }
+  if (platform::SameAsciiText(Name.substr(0, kTypePrefix.size()), kTypePrefix)) {
+    return Setting::Type;
+  }
+  if (platform::SameAsciiText(Name.substr(0, kTypeNullPrefix.size()), kTypeNullPrefix)) {
+    return Setting::TypeNull;
+  }
+  return Setting::Unknown;
+}
+
+// A name that was meant as a setting's: "#" and then ASCII text without
+// blanks. A "#" line with "=" and any other name, such as "# a = b", is a
+// comment that happens to hold "="; the loader ignores it as it ignores a
+// comment, so it is shown and checked as one.
+bool LooksLikeSettingName(std::string_view Name) {
+  if (Name.size() < 2) return false;
+  for (char c : Name.substr(1)) {
+    if (IsBlank(c) || static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The pieces of a "#" line as ParseFormatLine cuts them. The name starts at
+// the "#" (never a blank), so it is Line[0, NameEnd).
+struct SettingPieces {
+  bool IsSetting = false;  // it has "=", and a known name or one meant as a setting's
+  Setting Which = Setting::Unknown;
+  std::size_t NameEnd = 0;
+  std::size_t ValueStart = 0;  // the value runs to the line's end
+};
+
+SettingPieces SettingPiecesOf(std::string_view Line) {
+  SettingPieces pieces;
+  const std::size_t equals = Line.find('=');
+  if (equals == std::string_view::npos) return pieces;
+  pieces.NameEnd = TrimEnd(Line.substr(0, equals)).size();
+  pieces.ValueStart = Line.size() - TrimStart(Line.substr(equals + 1)).size();
+  const std::string_view name = Line.substr(0, pieces.NameEnd);
+  pieces.Which = SettingNamed(name);
+  pieces.IsSetting = pieces.Which != Setting::Unknown || LooksLikeSettingName(name);
+  return pieces;
+}
+
+// The length of a body line's prefix, as MakeSource takes it: "##F", then
+// "##W"; Where is set for a line repeated per where field.
+std::size_t PrefixOf(std::string_view Line, bool& Where) {
+  const std::size_t field = StartsWith(Line, "##F") ? 3 : 0;
+  Where = StartsWith(Line.substr(field), "##W");
+  return field + (Where ? 3 : 0);
+}
+
+// ---- placeholders ----
+
+// The placeholders of field and where lines, in the order the expansion
+// replaces them, then the two of every body line, replaced after them.
+constexpr std::string_view kNames[] = {"###FIELD#",   "###DUMMY#",  "###INDEX#", "###Q#",
+                                       "###C#",       "###PARAM#",  "###TYPE#",  "###SIZE#",
+                                       "###NULL#",    "###KEY#",    "###CAMEL#", "###PASCAL#",
+                                       "###MAPTYPE#", "###SAMPLE#", "###TABLE#", "###DATABASE#"};
+constexpr int kRepeatedCount = 14;  // kNames[0, 14) are replaced in repeated lines only
+constexpr int kNameCount = 16;
+constexpr int kFieldId = 0;
+constexpr int kDummyId = 1;
+constexpr int kQuoteId = 3;
+constexpr int kNoId = -1;
+
+int IdOfName(std::string_view Text) {
+  for (int k = 0; k < kNameCount; ++k) {
+    if (kNames[k] == Text) return k;
+  }
+  return kNoId;
+}
+
+bool IsNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// One "###NAME#" of a line: a placeholder the line replaces, or text that it
+// writes as it stands (Id tells which placeholder's name it has, if any).
+struct Token {
+  std::size_t Start = 0;  // in the whole line
+  std::size_t Length = 0;
+  int Id = kNoId;
+  bool Replaced = false;
+};
+
+// Finds the tokens of one body line. The expansion replaces each placeholder
+// in turn, all its occurrences from left to right; an occurrence that
+// overlaps one replaced before is gone by then. Scanning for each name in
+// that order over the bytes not yet taken gives the same occurrences, for
+// values without "#" (the loader's fast way). What is left of the form
+// "###NAME#" is written as it stands. Keeps its buffers between lines.
+class LineScanner {
+public:
+  // Rest is the line after its prefix of Offset bytes.
+  const std::vector<Token>& Scan(std::string_view Rest, std::size_t Offset, bool Repeated) {
+    tokens_.clear();
+    if (Rest.find("###") == std::string_view::npos) return tokens_;
+    taken_.assign(Rest.size(), 0);
+    for (int k = Repeated ? 0 : kRepeatedCount; k < kNameCount; ++k) Take(Rest, Offset, k);
+    for (std::size_t at = Rest.find("###"); at != std::string_view::npos;
+         at = Rest.find("###", at)) {
+      if (taken_[at] != 0 || taken_[at + 1] != 0 || taken_[at + 2] != 0) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at + 3;
+      while (end < Rest.size() && IsNameByte(Rest[end]) && taken_[end] == 0) ++end;
+      if (end == at + 3) {
+        ++at;
+        continue;
+      }
+      if (end < Rest.size() && Rest[end] == '#' && taken_[end] == 0) {
+        const std::string_view text = Rest.substr(at, end + 1 - at);
+        tokens_.push_back({Offset + at, text.size(), IdOfName(text), false});
+        ++end;
+      }
+      at = end;  // no "###" starts inside the name
+    }
+    std::sort(tokens_.begin(), tokens_.end(),
+              [](const Token& A, const Token& B) { return A.Start < B.Start; });
+    return tokens_;
+  }
+
+private:
+  void Take(std::string_view Rest, std::size_t Offset, int Id) {
+    const std::string_view name = kNames[Id];
+    std::size_t at = Rest.find(name);
+    while (at != std::string_view::npos) {
+      const auto from = taken_.begin() + static_cast<std::ptrdiff_t>(at);
+      const auto to = from + static_cast<std::ptrdiff_t>(name.size());
+      if (std::find(from, to, 1) != to) {
+        at = Rest.find(name, at + 1);
+        continue;
+      }
+      std::fill(from, to, 1);
+      tokens_.push_back({Offset + at, name.size(), Id, true});
+      at = Rest.find(name, at + name.size());
+    }
+  }
+
+  std::vector<unsigned char> taken_;  // bytes of Rest inside a replaced placeholder
+  std::vector<Token> tokens_;
+};
+
+// ---- messages ----
+
+std::string Quoted(std::string_view Text) {
+  std::string out = "「";
+  out.append(Text.data(), Text.size());
+  out += "」";
+  return out;
+}
+
+std::string UnknownSettingText(std::string_view Name) {
+  return "設定" + Quoted(Name) + "はありません。この行は無視されます。";
+}
+
+// A setting that takes one of a few words, and what any other value gives.
+struct ChoiceSetting {
+  Setting Which;
+  std::string_view Name;
+  std::string_view Values[4];
+  std::string_view Listed;
+  std::string_view Otherwise;
+};
+constexpr ChoiceSetting kChoices[] = {
+    {Setting::AutoQuo, "#AUTOQUO", {"ON", "OFF"}, "ON か OFF", "OFF と同じになります。"},
+    {Setting::TrimEnd, "#TRIMEND", {"ON", "OFF"}, "ON か OFF", "OFF と同じになります。"},
+    {Setting::NameQuote,
+     "#NAMEQUOTE",
+     {"ON", "ALWAYS", "OFF"},
+     "ON、ALWAYS か OFF",
+     "OFF と同じになります。"},
+    {Setting::NameEscape,
+     "#NAMEESCAPE",
+     {"BACKSLASH", "DOUBLE", "OFF"},
+     "BACKSLASH、DOUBLE か OFF",
+     "OFF と同じになります。"},
+    {Setting::Language,
+     "#LANGUAGE",
+     {"CPP", "JAVA", "PYTHON", "CSHARP"},
+     "CPP、JAVA、PYTHON か CSHARP",
+     "言語の指定がないのと同じになります。"},
+};
+
+bool Takes(const ChoiceSetting& C, std::string_view Value) {
+  for (std::string_view v : C.Values) {
+    if (!v.empty() && v == Value) return true;
+  }
+  return false;
+}
+
+// The problem of a choice setting's value, or "" when it takes it. The
+// loader compares the value without blanks at its ends, in upper case only.
+std::string ChoiceProblem(Setting Which, std::string_view RawValue) {
+  const ChoiceSetting* choice = nullptr;
+  for (const ChoiceSetting& c : kChoices) {
+    if (c.Which == Which) choice = &c;
+  }
+  if (choice == nullptr) return std::string();
+  const std::string_view value = TrimEnd(TrimStart(RawValue));
+  if (Takes(*choice, value)) return std::string();
+  std::string text(choice->Name);
+  if (value.empty()) {
+    text += " の値がありません（";
+    text.append(choice->Listed.data(), choice->Listed.size());
+    text += "）。";
+  } else {
+    const std::string upper = platform::AsciiUppercase(std::string(value));
+    text += " の値" + Quoted(value) + "は使えません";
+    if (Takes(*choice, upper)) {
+      text += "。大文字で " + upper + " と書いてください。";
+    } else {
+      text += "（";
+      text.append(choice->Listed.data(), choice->Listed.size());
+      text += "）。";
+    }
+  }
+  text.append(choice->Otherwise.data(), choice->Otherwise.size());
+  return text;
+}
+
+// The problem of a type mapping key, or "". Prefix is "#TYPE." or
+// "#TYPENULL." as the line spells it in upper case.
+std::string TypeKeyProblem(std::string_view Prefix, std::string_view Key) {
+  if (Key.empty()) {
+    return std::string(Prefix) + " の後に分類か型の名前がありません。";
+  }
+  if (IsBlank(Key.front())) {
+    return std::string(Prefix) + " の後の名前" + Quoted(Key) +
+           "が空白で始まっています。どの分類や型とも合いません。";
+  }
+  return std::string();
+}
+
+std::string NotReplacedText(std::string_view Token, int Id) {
+  if (Id >= 0 && Id < kRepeatedCount) {
+    return Quoted(Token) + "は ##F か ##W で始まる行でしか置き換わりません。" +
+           "この行ではそのまま出力されます。";
+  }
+  return Quoted(Token) + "は置き換え文字ではありません。そのまま出力されます。";
+}
+
+std::string NoRepetitionText(bool Where) {
+  std::string text = Where ? "##W" : "##F";
+  text += " の行に ###FIELD# などの置き換え文字がありません。";
+  text += Where ? "WHERE のフィールド" : "出力フィールド";
+  text += "の数だけ同じ行が並びます。";
+  return text;
+}
+
+std::string DroppedText(int Dropped) {
+  return "本文は1024行までです。この行から後の" + std::to_string(Dropped) +
+         "行は読み込まれません。";
+}
+
+std::string QuoteText(bool AutoQuoWritten, bool Where, std::string_view Placeholder,
+                      std::string_view Quote) {
+  std::string text =
+      AutoQuoWritten ? "#AUTOQUO が ON なので、" : "#AUTOQUO がない（ON と同じ）ので、";
+  text.append(Placeholder.data(), Placeholder.size());
+  text += Where ? " の前" : " の後ろ";
+  text += "に付く区切りが引用符" + Quoted(Quote) + "の内側に入ります。";
+  text += "#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。";
+  return text;
+}
+
+const char kLoneLineFeedText[] =
+    "この行の終わりは LF だけなので、読み込むときは次の行とつながります。"
+    "保存すると、すべての行末がこのファイルの改行で書かれます。";
+
+std::string SameTitleText(std::string_view Title) {
+  return "題名" + Quoted(Title) + "はほかのフォーマットにもあります。一覧で見分けがつきません。";
+}
+
+// ---- the separator of #AUTOQUO ----
+
+// Which placeholder #AUTOQUO puts the separator next to, as the expansion
+// decides it from the stored line: on field lines after ###DUMMY# when the
+// line has both, on where lines before ###FIELD#.
+int SeparatedId(std::string_view Line, bool Where) {
+  const bool hasField = Line.find(kNames[kFieldId]) != std::string_view::npos;
+  const bool hasDummy = Line.find(kNames[kDummyId]) != std::string_view::npos;
+  if (hasField && hasDummy) return Where ? kFieldId : kDummyId;
+  if (hasField) return kFieldId;
+  if (hasDummy) return kDummyId;
+  return kNoId;
+}
+
+// The quote right after (Where false) or right before the token at Index of
+// Tokens in Line, whose text after its prefix starts at RestStart; "" when
+// there is none. A "]" after and a "[" before count as well: the separator
+// lands inside a bracketed name just the same.
+std::string_view QuoteBeside(std::string_view Line, std::size_t RestStart,
+                             const std::vector<Token>& Tokens, std::size_t Index, bool Where,
+                             std::string_view TextQ) {
+  const Token& t = Tokens[Index];
+  if (!Where) {
+    const std::string_view after = Line.substr(t.Start + t.Length);
+    if (!after.empty() && std::string_view("'\"`]").find(after.front()) != std::string_view::npos) {
+      return after.substr(0, 1);
+    }
+    if (!TextQ.empty() && StartsWith(after, TextQ)) return TextQ;
+    if (!TextQ.empty() && Index + 1 < Tokens.size()) {
+      const Token& next = Tokens[Index + 1];
+      if (next.Replaced && next.Id == kQuoteId && next.Start == t.Start + t.Length) {
+        return kNames[kQuoteId];
+      }
+    }
+    return std::string_view();
+  }
+  const std::string_view before = Line.substr(RestStart, t.Start - RestStart);
+  if (!before.empty() && std::string_view("'\"`[").find(before.back()) != std::string_view::npos) {
+    return before.substr(before.size() - 1);
+  }
+  if (!TextQ.empty() && EndsWith(before, TextQ)) return TextQ;
+  if (!TextQ.empty() && Index > 0) {
+    const Token& previous = Tokens[Index - 1];
+    if (previous.Replaced && previous.Id == kQuoteId &&
+        previous.Start + previous.Length == t.Start) {
+      return kNames[kQuoteId];
+    }
+  }
+  return std::string_view();
+}
+
+// The lines the loader would read from the text once saved: cut at "\n",
+// where a line end at the very end opens no further line.
+std::vector<std::string_view> LinesOf(std::string_view Text) {
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  while (from < Text.size()) {
+    const std::size_t end = std::min(Text.find('\n', from), Text.size());
+    lines.push_back(Text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The order of the kinds of problems within a line.
+enum Order {
+  kSettingOrder,
+  kPlaceholderOrder,
+  kRepetitionOrder,
+  kLimitOrder,
+  kQuoteOrder,
+  kLineEndOrder,
+  kTitleOrder
+};
+
+}  // namespace
+
+TTemplateLineKind KindOfTemplateLine(std::string_view Line) {
+  if (IsHashLine(Line)) {
+    const SettingPieces pieces = SettingPiecesOf(Line);
+    if (!pieces.IsSetting) return TTemplateLineKind::Comment;
+    return pieces.Which == Setting::Unknown ? TTemplateLineKind::UnknownSetting
+                                            : TTemplateLineKind::Setting;
+  }
+  bool where = false;
+  if (PrefixOf(Line, where) == 0) return TTemplateLineKind::Body;
+  return where ? TTemplateLineKind::WhereLine : TTemplateLineKind::FieldLine;
+}
+
+std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line) {
+  std::vector<TTemplateSpan> spans;
+  if (IsHashLine(Line)) {
+    const SettingPieces pieces = SettingPiecesOf(Line);
+    if (!pieces.IsSetting) return spans;
+    spans.push_back({0, pieces.NameEnd, TTemplateSpanKind::SettingName});
+    if (pieces.ValueStart < Line.size()) {
+      spans.push_back(
+          {pieces.ValueStart, Line.size() - pieces.ValueStart, TTemplateSpanKind::SettingValue});
+    }
+    return spans;
+  }
+  bool where = false;
+  const std::size_t prefix = PrefixOf(Line, where);
+  if (prefix > 0) spans.push_back({0, prefix, TTemplateSpanKind::Prefix});
+  LineScanner scanner;
+  for (const Token& t : scanner.Scan(Line.substr(prefix), prefix, prefix > 0)) {
+    spans.push_back(
+        {t.Start, t.Length,
+         t.Replaced ? TTemplateSpanKind::Placeholder : TTemplateSpanKind::UnknownPlaceholder});
+  }
+  return spans;
+}
+
+std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
+  struct Found {
+    int Line;
+    Order Kind;
+    std::string Text;
+  };
+  std::vector<Found> found;
+  const std::vector<std::string_view> lines = LinesOf(Input.Text);
+
+  // The settings first: they hold for the whole template wherever they stand.
+  bool autoQuo = true;  // a template without #AUTOQUO has it on
+  bool autoQuoWritten = false;
+  std::string_view textQ;
+  std::string_view title;
+  int titleLine = 0;
+  int bodyLines = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const int number = static_cast<int>(i) + 1;
+    if (!IsHashLine(line)) {
+      ++bodyLines;
+      continue;
+    }
+    const SettingPieces pieces = SettingPiecesOf(line);
+    if (!pieces.IsSetting) continue;
+    const std::string_view name = line.substr(0, pieces.NameEnd);
+    const std::string_view value = line.substr(pieces.ValueStart);
+    const Setting which = pieces.Which;
+    std::string problem;
+    switch (which) {
+      case Setting::Unknown:
+        problem = UnknownSettingText(name);
+        break;
+      case Setting::Title:
+        title = value;
+        titleLine = number;
+        break;
+      case Setting::TextQ:
+        textQ = value;
+        break;
+      case Setting::AutoQuo:
+        autoQuoWritten = true;
+        autoQuo = TrimEnd(TrimStart(value)) == "ON";
+        problem = ChoiceProblem(which, value);
+        break;
+      case Setting::Type:
+        problem = TypeKeyProblem(kTypePrefix, name.substr(kTypePrefix.size()));
+        break;
+      case Setting::TypeNull:
+        problem = TypeKeyProblem(kTypeNullPrefix, name.substr(kTypeNullPrefix.size()));
+        break;
+      default:
+        problem = ChoiceProblem(which, value);
+        break;
+    }
+    if (!problem.empty()) found.push_back({number, kSettingOrder, std::move(problem)});
+  }
+
+  LineScanner scanner;
+  int body = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const int number = static_cast<int>(i) + 1;
+    if (IsHashLine(line)) continue;
+    if (++body == kMaxBodyLines + 1) {
+      found.push_back({number, kLimitOrder, DroppedText(bodyLines - kMaxBodyLines)});
+    }
+    bool where = false;
+    const std::size_t prefix = PrefixOf(line, where);
+    const bool repeated = prefix > 0;
+    const std::vector<Token>& tokens = scanner.Scan(line.substr(prefix), prefix, repeated);
+    bool hasRepetition = false;
+    for (const Token& t : tokens) {
+      if (!t.Replaced) {
+        found.push_back(
+            {number, kPlaceholderOrder, NotReplacedText(line.substr(t.Start, t.Length), t.Id)});
+      }
+      hasRepetition = hasRepetition || (t.Replaced && t.Id < kRepeatedCount);
+    }
+    if (!repeated) continue;
+    if (!hasRepetition) found.push_back({number, kRepetitionOrder, NoRepetitionText(where)});
+    if (!autoQuo) continue;
+    const int separated = SeparatedId(line, where);
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+      if (!tokens[k].Replaced || tokens[k].Id != separated) continue;
+      const std::string_view quote = QuoteBeside(line, prefix, tokens, k, where, textQ);
+      if (!quote.empty()) {
+        found.push_back(
+            {number, kQuoteOrder, QuoteText(autoQuoWritten, where, kNames[separated], quote)});
+      }
+    }
+  }
+
+  // Line ends: the editor shows every line, also an empty last one.
+  const int shownLines =
+      static_cast<int>(std::count(Input.Text.begin(), Input.Text.end(), '\n')) + 1;
+  std::vector<int> loneLineFeeds = Input.LoneLineFeeds;
+  std::sort(loneLineFeeds.begin(), loneLineFeeds.end());
+  loneLineFeeds.erase(std::unique(loneLineFeeds.begin(), loneLineFeeds.end()), loneLineFeeds.end());
+  for (int line : loneLineFeeds) {
+    if (line >= 1 && line <= shownLines) found.push_back({line, kLineEndOrder, kLoneLineFeedText});
+  }
+
+  // The list shows titles without the blanks at their ends (the loader drops
+  // the leading ones), so titles that differ only there look the same.
+  const std::string_view shownTitle = title.empty() ? std::string_view(Input.FileName) : title;
+  for (const std::string& other : Input.OtherTitles) {
+    if (TrimEnd(TrimStart(other)) == TrimEnd(shownTitle)) {
+      found.push_back(
+          {titleLine > 0 ? titleLine : 1, kTitleOrder, SameTitleText(TrimEnd(shownTitle))});
+      break;
+    }
+  }
+
+  std::stable_sort(found.begin(), found.end(), [](const Found& A, const Found& B) {
+    return A.Line != B.Line ? A.Line < B.Line : A.Kind < B.Kind;
+  });
+  std::vector<TTemplateProblem> problems;
+  problems.reserve(found.size());
+  for (Found& f : found) problems.push_back({f.Line, std::move(f.Text)});
+  return problems;
+}

@@ -1,0 +1,81 @@
+// The preview of a template being edited against the generation run of the
+// same template saved and loaded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormatPreview.h"
+#include "GenerationJob.h"
+#include "TemplateTestSupport.h"
+#include "UnitMkSql.h"
+
+namespace {
+
+// The run's text for the one format of a folder holding Bytes as Name.
+std::string RunTextOfFile(const std::string& Name, const std::string& Bytes,
+                          const TRunInputs& Inputs) {
+  template_test::ClearCatalogue();
+  template_test::TempFolder folder;
+  template_test::WriteBytes(folder / Name, Bytes);
+  template_test::Load(folder.Slash());
+  EXPECT_EQ(FormatCount, 1);
+  return MakeRunText(
+      Inputs.OutputFields, Inputs.WhereFields, Inputs.DatabaseName, Inputs.TableName, FormatCount,
+      [](int) { return true; }, {}, Inputs.Names, Inputs.OutputFacts, Inputs.WhereFacts);
+}
+
+std::string WithCrLf(const std::string& Text) {
+  std::string out;
+  for (char c : Text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
+  const TRunInputs example = ExampleRunInputs();
+  const struct {
+    const char* Name;
+    std::string Text;
+  } cases[] = {
+      {"insert.txt",
+       "#TITLE=t\n#AUTOQUO=ON\n#TEXTQ='\n#DUMMY=0\n#FIELDSEP=,\nINSERT INTO ###TABLE# (\n"
+       "##F  ###FIELD#\n) VALUES (\n##F  ###SAMPLE#\n);\n"},
+      {"update.txt",
+       "#WHERESEP=AND\n#FIELDSEP=,\n#NAMEQUOTE=ON\n#TRIMEND=ON\nUPDATE ###TABLE# SET   \n"
+       "##F  ###FIELD# = ###DUMMY#\n##WWHERE ###FIELD# = ###DUMMY#\n"},
+      // No title: the file name is the title; no final line end.
+      {"untitled.txt", "#LANGUAGE=JAVA\n#TYPE.*=Object\n##F###MAPTYPE# ###CAMEL#;"},
+      {"empty.txt", ""},
+  };
+  TFormatPreview preview;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const bool crLf : {false, true}) {
+      const std::string file = crLf ? WithCrLf(c.Text) : c.Text;
+      EXPECT_EQ(preview.Expand(c.Text, c.Name, example), RunTextOfFile(c.Name, file, example));
+    }
+  }
+  // A longer text, then a shorter one: no line of the first stays.
+  std::string many = "#TITLE=x\n";
+  for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + " ###TABLE#\n";
+  preview.Expand(many, "many.txt", example);
+  EXPECT_EQ(preview.Expand("one\n", "one.txt", example),
+            RunTextOfFile("one.txt", "one\n", example));
+  template_test::ClearCatalogue();
+}
+
+TEST(FormatPreview, TheExampleTableHasAKeyTextNumberDateAndNullable) {
+  const TRunInputs example = ExampleRunInputs();
+  EXPECT_EQ(example.TableName, "example");
+  EXPECT_EQ(example.OutputFields,
+            (std::vector<std::string>{" id", "*name", " price", "*ordered", "*note"}));
+  EXPECT_EQ(example.WhereFields, std::vector<std::string>{" id"});
+  ASSERT_EQ(example.OutputFacts.size(), 5u);
+  EXPECT_TRUE(example.OutputFacts[0].Key);
+  EXPECT_FALSE(example.OutputFacts[1].Nullable);
+  EXPECT_EQ(example.OutputFacts[2].SizeText, "9,2");
+  EXPECT_EQ(example.OutputFacts[3].Class, TFieldClass::Date);
+  EXPECT_TRUE(example.OutputFacts[4].Nullable);
+}
+
+}  // namespace

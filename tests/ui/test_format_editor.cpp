@@ -1,0 +1,424 @@
+// The format editor on real widgets and real files: opening it from the
+// format list, the live preview of the example table and of the table panel,
+// the problems under the text, saving in the file's own encoding and line
+// ends, new formats, and the questions that keep changes from being lost.
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include "ConnectWindowTestSupport.h"
+#include "SourceView.h"
+#include "SqliteTestSupport.h"
+#include "UnitFormat.h"
+
+namespace {
+
+using namespace connect_test;
+
+// Answers the editor's questions instead of showing them, and records them.
+class EditorQuestions {
+public:
+  EditorQuestions() {
+    FOldChoice = dialogs::SetSaveChoiceHandler([this](const QString& Text) {
+      Asked.push_back(S(Text));
+      if (Choices.empty()) {
+        ADD_FAILURE() << "unexpected question: " << S(Text);
+        return dialogs::SaveChoice::Cancel;
+      }
+      const dialogs::SaveChoice choice = Choices.front();
+      Choices.pop_front();
+      return choice;
+    });
+    FOldYesNo = dialogs::SetYesNoHandler([this](const QString& Text) {
+      Asked.push_back(S(Text));
+      if (Answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << S(Text);
+        return false;
+      }
+      const bool answer = Answers.front();
+      Answers.pop_front();
+      return answer;
+    });
+    FOldText = dialogs::SetTextHandler(
+        [this](const QString& Label, const QString&) -> std::optional<QString> {
+          Asked.push_back(S(Label));
+          if (Names.empty()) return std::nullopt;
+          const QString name = QString::fromStdString(Names.front());
+          Names.pop_front();
+          return name;
+        });
+  }
+  EditorQuestions(const EditorQuestions&) = delete;
+  EditorQuestions& operator=(const EditorQuestions&) = delete;
+  ~EditorQuestions() {
+    dialogs::SetSaveChoiceHandler(FOldChoice);
+    dialogs::SetYesNoHandler(FOldYesNo);
+    dialogs::SetTextHandler(FOldText);
+  }
+
+  std::deque<dialogs::SaveChoice> Choices;
+  std::deque<bool> Answers;
+  std::deque<std::string> Names;
+  std::vector<std::string> Asked;
+
+private:
+  dialogs::SaveChoiceHandler FOldChoice;
+  dialogs::YesNoHandler FOldYesNo;
+  dialogs::TextHandler FOldText;
+};
+
+class FormatEditor : public ConnectWindow {
+protected:
+  void TearDown() override {
+    // Editors left open close without asking; the main window closes last.
+    for (TFormFormat* editor : Editors()) editor->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::string FormatPath(const std::string& Name) const { return Program.Formats() + "/" + Name; }
+
+  static std::vector<TFormFormat*> Editors() {
+    std::vector<TFormFormat*> editors;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* editor = qobject_cast<TFormFormat*>(widget);
+          editor != nullptr && editor->isVisible()) {
+        editors.push_back(editor);
+      }
+    }
+    return editors;
+  }
+
+  // Opens the editor of the list entry at Row through its context menu's
+  // command: the editor of the Row-th file of the folder in name order.
+  TFormFormat* Edit(int Row) const {
+    Control<QListWidget>("cbOutList")->setCurrentRow(Row);
+    Window->findChild<QAction*>(QStringLiteral("miFormatEdit"))->trigger();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Program.Formats())) {
+      if (entry.path().extension() == ".txt") files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (TFormFormat* editor : Editors()) {
+      if (editor->Path() == FormatPath(files.at(static_cast<std::size_t>(Row)))) return editor;
+    }
+    ADD_FAILURE() << "no editor for entry " << Row;
+    return nullptr;
+  }
+
+  static QPlainTextEdit* Text(TFormFormat& Editor) {
+    return Editor.findChild<QPlainTextEdit*>(QStringLiteral("meFormat"));
+  }
+  static std::string Preview(TFormFormat& Editor) {
+    return Editor.findChild<TSourceView*>(QStringLiteral("meFormatPreview"))->Utf8Text();
+  }
+  // The problem rows: line and text.
+  static std::vector<std::pair<int, std::string>> Problems(TFormFormat& Editor) {
+    std::vector<std::pair<int, std::string>> rows;
+    const QTreeWidget* list = Editor.findChild<QTreeWidget*>(QStringLiteral("lvProblem"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      rows.emplace_back(list->topLevelItem(i)->text(0).toInt(), S(list->topLevelItem(i)->text(1)));
+    }
+    return rows;
+  }
+  // Replaces the first From of the editor's text with To: typed key by key
+  // when it is ASCII, else put in as a paste would.
+  static void Replace(TFormFormat& Editor, const QString& From, const QString& To) {
+    QPlainTextEdit* text = Text(Editor);
+    QTextCursor found = text->document()->find(From);
+    ASSERT_FALSE(found.isNull()) << S(From);
+    text->setTextCursor(found);
+    const bool ascii =
+        std::all_of(To.begin(), To.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+      QTest::keyClicks(text, To);
+    } else {
+      text->insertPlainText(To);
+    }
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    QListWidget* list = Control<QListWidget>("cbOutList");
+    for (int i = 0; i < list->count(); ++i) {
+      titles.push_back(S(list->item(i)->text()) +
+                       (list->item(i)->checkState() == Qt::Checked ? " [x]" : ""));
+    }
+    return titles;
+  }
+
+  EditorQuestions Questions;
+};
+
+const char kFieldList[] = "#TITLE=List\n#AUTOQUO=ON\n#FIELDSEP=,\n##F###FIELD#\n-- ###TABLE#\n";
+
+TEST_F(FormatEditor, TypingChangesThePreviewOfTheExampleTable) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Preview(*editor), "id, \r\nname, \r\nprice, \r\nordered, \r\nnote\r\n-- example\r\n" +
+                                  std::string(58, '-') + "\r\n");
+  // Keys typed in a burst: the preview shows the last text once the keys are taken.
+  Replace(*editor, QStringLiteral("##F###FIELD#"), QStringLiteral("##F  ###SAMPLE#"));
+  // Without #TEXTQ and #DUMMY, text takes an empty dummy in empty quotes.
+  const std::string expected = "  0\r\n  \r\n  0\r\n  '2000-01-01'\r\n  \r\n-- example\r\n";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Preview(*editor).rfind(expected, 0) == 0; }))
+      << Preview(*editor);
+  EXPECT_TRUE(editor->Modified());
+  EXPECT_TRUE(editor->isWindowModified());
+}
+
+TEST_F(FormatEditor, ThePreviewFollowsTheTablePanelAndTheConnection) {
+  db_test::SqliteDatabase database("sqlite_schema.sql");
+  WriteBytes(FormatPath("a.txt"),
+             "#TITLE=Where\n#WHERESEP=AND\n##W WHERE ###FIELD# = ###Q#x###Q#\n-- ###TABLE#\n");
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Preview(*editor), " WHERE id = x\r\n-- example\r\n" + std::string(58, '-') + "\r\n");
+
+  UseKind(4);  // no sp_pkeys: the kinds other than SQL Server look up no key
+  UseDirect(database.ConnectionString());
+  PressConnect();
+  ChooseTable("named");
+  ASSERT_TRUE(Errors().empty()) << Errors().front();
+  ASSERT_FALSE(Rows().empty());
+  // No where field yet: the where line gives an empty line, as in a run.
+  EXPECT_EQ(Preview(*editor), "\r\n-- named\r\n" + std::string(58, '-') + "\r\n");
+  // The right button on a row makes it a where field; the preview follows.
+  QTreeWidget* fields = Control<QTreeWidget>("lvField");
+  const QTreeWidgetItem* row = fields->topLevelItem(0);
+  QTest::mouseClick(fields->viewport(), Qt::RightButton, {}, fields->visualItemRect(row).center());
+  const std::string name = S(row->text(0)).substr(2);
+  EXPECT_NE(Preview(*editor).find(" WHERE " + name + " = "), std::string::npos) << Preview(*editor);
+}
+
+TEST_F(FormatEditor, EachProblemIsListedOnItsLineAndAClickGoesThere) {
+  WriteBytes(FormatPath("a.txt"), "#TITLE=Other\n");
+  WriteBytes(FormatPath("b.txt"),
+             "#TITLE=Other\n#AUTOQUO=MAYBE\n#COLOUR=red\nSELECT ###FEILD#\n##F only text\n"
+             "##F'###FIELD#'\n");
+  Open();
+  TFormFormat* editor = Edit(1);
+  ASSERT_NE(editor, nullptr);
+  std::vector<int> lines;
+  for (const auto& problem : Problems(*editor)) lines.push_back(problem.first);
+  // The title given twice, the value AUTOQUO does not take, the unknown
+  // setting, the unknown placeholder, the field line without a placeholder.
+  for (int line : {1, 2, 3, 4, 5}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "line " << line;
+  }
+  QTreeWidget* list = editor->findChild<QTreeWidget*>(QStringLiteral("lvProblem"));
+  const auto at = std::find(lines.begin(), lines.end(), 4);
+  QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(at - lines.begin()));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  EXPECT_EQ(Text(*editor)->textCursor().blockNumber() + 1, 4);
+  // Mended, the problem goes.
+  Replace(*editor, QStringLiteral("FEILD"), QStringLiteral("TABLE"));
+  editor->UpdatePreview();
+  lines.clear();
+  for (const auto& problem : Problems(*editor)) lines.push_back(problem.first);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), 4), lines.end());
+}
+
+TEST_F(FormatEditor, SavingKeepsEncodingLineEndsAndTheBytesAfterCtrlZ) {
+  const std::string sjisTitle = "\x83\x5e\x83\x43\x83\x67\x83\x8b";  // タイトル in Shift-JIS
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"utf8_lf.txt", "#TITLE=タイトル\n##F###FIELD# AAA\n"},
+      {"utf8_crlf.txt", "#TITLE=タイトル\r\n##F###FIELD# AAA\r\n"},
+      {"bom.txt", "\xEF\xBB\xBF#TITLE=タイトル\r\n##F###FIELD# AAA\r\n"},
+      {"sjis.txt", "#TITLE=" + sjisTitle + "\r\n##F###FIELD# AAA\r\n"},
+      {"tail.txt", std::string("#TITLE=t\r\n##F###FIELD# AAA\r\n") +
+                       std::string("\x1a\xff\x00 tail AAA\r\n", 14)},
+      {"no_end.txt", "#TITLE=n\n##F###FIELD# AAA"},
+  };
+  for (const auto& c : cases) WriteBytes(FormatPath(c.Name), c.Bytes);
+  Open();
+  QListWidget* list = Control<QListWidget>("cbOutList");
+  for (int row = 0; row < list->count(); ++row) {
+    TFormFormat* editor = Edit(row);
+    ASSERT_NE(editor, nullptr);
+    const std::string path = editor->Path();
+    const std::string before = ReadBytes(path);
+    SCOPED_TRACE(path);
+    Replace(*editor, QStringLiteral("AAA"), QStringLiteral("BBB"));
+    ASSERT_TRUE(editor->miFormatSaveClick());
+    std::string expected = before;
+    expected.replace(expected.find("AAA"), 3, "BBB");
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_FALSE(editor->Modified());
+    editor->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(Questions.Asked.empty());
+}
+
+TEST_F(FormatEditor, AShiftJisFileThatGainsACharacterOutsideShiftJisAsksForUtf8) {
+  const std::string bytes = "#TITLE=\x83\x5e\x83\x43\x83\x67\x83\x8b\r\n##F###FIELD#\r\n";
+  WriteBytes(FormatPath("sjis.txt"), bytes);
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  Replace(*editor, QStringLiteral("###FIELD#"), QStringLiteral("###FIELD# 😀"));
+  editor->UpdatePreview();
+  const auto problems = Problems(*editor);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.back().first, 2);
+  // No: nothing is written.
+  Questions.Answers = {false};
+  EXPECT_FALSE(editor->miFormatSaveClick());
+  ASSERT_EQ(Questions.Asked.size(), 1u);
+  EXPECT_NE(Questions.Asked[0].find("2 行目"), std::string::npos) << Questions.Asked[0];
+  EXPECT_EQ(ReadBytes(FormatPath("sjis.txt")), bytes);
+  EXPECT_TRUE(editor->Modified());
+  // Yes: saved as UTF-8, with its CR LF line ends.
+  Questions.Answers = {true};
+  EXPECT_TRUE(editor->miFormatSaveClick());
+  EXPECT_EQ(ReadBytes(FormatPath("sjis.txt")), "#TITLE=タイトル\r\n##F###FIELD# 😀\r\n");
+}
+
+TEST_F(FormatEditor, ClosingWithChangesAsksSaveDiscardOrCancel) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  const struct {
+    dialogs::SaveChoice Choice;
+    bool StaysOpen;
+    bool Saved;
+  } cases[] = {
+      {dialogs::SaveChoice::Cancel, true, false},
+      {dialogs::SaveChoice::Discard, false, false},
+      {dialogs::SaveChoice::Save, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Choice));
+    WriteBytes(FormatPath("a.txt"), kFieldList);
+    TFormFormat* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    Replace(*editor, QStringLiteral("List"), QStringLiteral("Renamed"));
+    Questions.Choices = {c.Choice};
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Editors().size(), c.StaysOpen ? 1u : 0u);
+    EXPECT_EQ(ReadBytes(FormatPath("a.txt")).find("Renamed") != std::string::npos, c.Saved);
+    if (c.StaysOpen) {
+      editor->CloseWithoutAsking();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  // A saved editor closes without a question.
+  Questions.Asked.clear();
+  TFormFormat* editor = Edit(0);
+  editor->close();
+  EXPECT_TRUE(Questions.Asked.empty());
+}
+
+TEST_F(FormatEditor, ClosingTheMainWindowAsksForEachEditorWithChanges) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  WriteBytes(FormatPath("b.txt"), "#TITLE=B\n##F###FIELD#\n");
+  Open();
+  TFormFormat* first = Edit(0);
+  TFormFormat* second = Edit(1);
+  ASSERT_EQ(Editors().size(), 2u);
+  Replace(*first, QStringLiteral("List"), QStringLiteral("L2"));
+  Replace(*second, QStringLiteral("B"), QStringLiteral("B2"));
+  // The first cancels: the main window stays, and so do both editors.
+  Questions.Choices = {dialogs::SaveChoice::Cancel};
+  EXPECT_FALSE(Window->close());
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_EQ(Editors().size(), 2u);
+  // Save the first, discard the second: all close.
+  Questions.Choices = {dialogs::SaveChoice::Save, dialogs::SaveChoice::Discard};
+  EXPECT_TRUE(Window->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Editors().empty());
+  EXPECT_NE(ReadBytes(FormatPath("a.txt")).find("L2"), std::string::npos);
+  EXPECT_EQ(ReadBytes(FormatPath("b.txt")), "#TITLE=B\n##F###FIELD#\n");
+}
+
+TEST_F(FormatEditor, AFileChangedOrDeletedOnDiskIsOfferedOrKept) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  // Changed by another program: reloaded when the user says yes.
+  Questions.Answers = {true};
+  WriteBytes(FormatPath("a.txt"), "#TITLE=Changed\n##F###FIELD#\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Questions.Asked.size() == 1; }));
+  EXPECT_EQ(S(Text(*editor)->toPlainText()), "#TITLE=Changed\n##F###FIELD#\n");
+  EXPECT_FALSE(editor->Modified());
+  // Changed again, kept by the user: the text stays and counts as changed.
+  Questions.Answers = {false};
+  WriteBytes(FormatPath("a.txt"), "#TITLE=Again\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Questions.Asked.size() == 2; }));
+  EXPECT_EQ(S(Text(*editor)->toPlainText()), "#TITLE=Changed\n##F###FIELD#\n");
+  EXPECT_TRUE(editor->Modified());
+  // Deleted: the text stays, and a save writes the file again.
+  std::filesystem::remove(FormatPath("a.txt"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->statusBar()->currentMessage().contains(QStringLiteral("削除")); }));
+  EXPECT_EQ(S(Text(*editor)->toPlainText()), "#TITLE=Changed\n##F###FIELD#\n");
+  EXPECT_TRUE(editor->miFormatSaveClick());
+  EXPECT_EQ(ReadBytes(FormatPath("a.txt")), "#TITLE=Changed\n##F###FIELD#\n");
+  EXPECT_EQ(Questions.Asked.size(), 2u);
+}
+
+TEST_F(FormatEditor, ANewFormatAppearsInTheListAndTheTicksStay) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  WriteBytes(FormatPath("c.txt"), "#TITLE=C\n##F###FIELD#\n");
+  Open();
+  Control<QListWidget>("cbOutList")->item(1)->setCheckState(Qt::Checked);
+  // Names that cannot be: no .txt, an existing file; then a good one.
+  Questions.Names = {"b.text", "a.txt", "b.txt"};
+  QAction* create = Window->findChild<QAction*>(QStringLiteral("miFormatNew"));
+  create->trigger();
+  create->trigger();
+  EXPECT_EQ(Errors().size(), 2u);
+  EXPECT_TRUE(Editors().empty());
+  create->trigger();
+  ASSERT_EQ(Editors().size(), 1u);
+  TFormFormat* editor = Editors().front();
+  EXPECT_FALSE(std::filesystem::exists(FormatPath("b.txt")));
+  EXPECT_TRUE(editor->Modified());
+  EXPECT_NE(S(Text(*editor)->toPlainText()).find("#TITLE=b\n"), std::string::npos);
+  EXPECT_NE(S(Text(*editor)->toPlainText()).find("##F"), std::string::npos);
+  ASSERT_TRUE(editor->miFormatSaveClick());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"List", "b", "C [x]"}));
+  EXPECT_TRUE(Problems(*editor).empty());
+}
+
+TEST_F(FormatEditor, TwoEditorsOnTwoFilesAndOneWindowPerFile) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  WriteBytes(FormatPath("b.txt"), "#TITLE=List\n##F###FIELD#\n");
+  Open();
+  TFormFormat* first = Edit(0);
+  TFormFormat* second = Edit(1);
+  ASSERT_EQ(Editors().size(), 2u);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->Path(), second->Path());
+  // Both say that the title is given twice.
+  EXPECT_FALSE(Problems(*first).empty());
+  EXPECT_FALSE(Problems(*second).empty());
+  // The first entry again: its window, no third one.
+  Edit(0);
+  EXPECT_EQ(Editors().size(), 2u);
+  // A double click on an entry's text opens it too.
+  first->CloseWithoutAsking();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QListWidget* list = Control<QListWidget>("cbOutList");
+  const QRect entry = list->visualItemRect(list->item(0));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     QPoint(entry.right() - 4, entry.center().y()));
+  EXPECT_EQ(Editors().size(), 2u);
+}
+
+}  // namespace
