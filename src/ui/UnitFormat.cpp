@@ -50,8 +50,6 @@ TFormFormat::TFormFormat(const std::string& Path, QWidget* Parent)
   ui->spFormatText->setSizes({520, 120});
   ui->spFormat->setSizes({560, 520});
   FHighlighter = std::make_unique<TTemplateHighlighter>(ui->meFormat->document()).release();
-  FPreviewTimer.setSingleShot(true);
-  FPreviewTimer.setInterval(0);
 
   if (FileExists(FPath)) {
     Load(platform::ReadFileBytes(FPath));
@@ -94,7 +92,6 @@ void TFormFormat::ConnectHandlers() {
   connect(ui->meFormat, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
   connect(ui->meFormat->document(), &QTextDocument::modificationChanged, this,
           [this] { UpdateTitle(); });
-  ConnectHandler(&FPreviewTimer, &QTimer::timeout, this, [this] { UpdatePreview(); });
   ConnectHandler(ui->miFormatSave, &QAction::triggered, this, [this] { miFormatSaveClick(); });
   ConnectHandler(ui->miFormatClose, &QAction::triggered, this, [this] { close(); });
   connect(ui->miFormatUndo, &QAction::triggered, ui->meFormat, &QPlainTextEdit::undo);
@@ -141,18 +138,28 @@ void TFormFormat::SetOtherTitles(std::vector<std::string> Titles) {
 void TFormFormat::TextChanged() {
   // Typing never waits for the preview: it runs once the keys that wait
   // have been taken, for the text as it stands then.
-  if (!FPreviewTimer.isActive()) FPreviewTimer.start();
+  if (FPreviewPending) return;
+  FPreviewPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (FPreviewPending) RunHandler([this] { UpdatePreview(); });
+      },
+      Qt::QueuedConnection);
 }
 
 void TFormFormat::UpdatePreview() {
-  FPreviewTimer.stop();
+  FPreviewPending = false;
   const std::string text = S(ui->meFormat->toPlainText());
   ui->meFormatPreview->SetText(FPreview.Expand(text, FileNameOf(FPath), FInputs));
-  UpdateProblems();
+  UpdateProblems(text);
 }
 
 void TFormFormat::UpdateProblems() {
-  const std::string text = S(ui->meFormat->toPlainText());
+  UpdateProblems(S(ui->meFormat->toPlainText()));
+}
+
+void TFormFormat::UpdateProblems(const std::string& text) {
   TTemplateCheckInput input;
   input.Text = text;
   input.FileName = FileNameOf(FPath);
@@ -167,6 +174,14 @@ void TFormFormat::UpdateProblems() {
   std::stable_sort(
       problems.begin(), problems.end(),
       [](const TTemplateProblem& A, const TTemplateProblem& B) { return A.Line < B.Line; });
+  // The list is made again only when the problems changed: most keys change none.
+  const auto same = [](const TTemplateProblem& A, const TTemplateProblem& B) {
+    return A.Line == B.Line && A.Text == B.Text;
+  };
+  if (std::equal(problems.begin(), problems.end(), FProblems.begin(), FProblems.end(), same)) {
+    return;
+  }
+  FProblems = problems;
   QTreeWidget* list = ui->lvProblem;
   list->clear();
   QList<QTreeWidgetItem*> items;

@@ -4,7 +4,6 @@
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "FormatPreview.h"
+#include "TemplateCheck.h"
 #include "TemplateFile.h"
 
 class TTemplateHighlighter;
@@ -67,6 +67,7 @@ private:
   void Load(const std::string& Bytes);
   void TextChanged();
   void UpdateProblems();
+  void UpdateProblems(const std::string& Text);
   void UpdateTitle();
   void lvProblemClick();
   void miFormatFindClick();
@@ -81,8 +82,11 @@ private:
   bool FNew = false;              // a new file that no save has written yet
   TRunInputs FInputs = ExampleRunInputs();
   std::vector<std::string> FOtherTitles;
+  std::vector<TTemplateProblem> FProblems;  // as the list shows them
   TFormatPreview FPreview;
-  QTimer FPreviewTimer;  // a zero timer: a burst of keys makes one preview
+  // A preview is posted behind the events that wait: a burst of keys makes
+  // one preview, of the text as it stands after the last of them.
+  bool FPreviewPending = false;
   QFileSystemWatcher FWatcher;
   TTemplateHighlighter* FHighlighter = nullptr;  // a child of the document
   bool FClosing = false;
