@@ -5,25 +5,9 @@
 #include <string>
 
 #include "StringRules.h"
+#include "TemplateSyntax.h"
 
 namespace {
-
-constexpr int kMaxBodyLines = 1024;  // the body lines a format record holds
-
-// A blank in template syntax is any byte from 0 to 32.
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view TrimStart(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view TrimEnd(std::string_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool StartsWith(std::string_view Text, std::string_view Prefix) {
   return Text.substr(0, Prefix.size()) == Prefix;
@@ -90,7 +74,7 @@ Setting SettingNamed(std::string_view Name) {
 bool LooksLikeSettingName(std::string_view Name) {
   if (Name.size() < 2) return false;
   for (char c : Name.substr(1)) {
-    if (IsBlank(c) || static_cast<unsigned char>(c) >= 0x80) return false;
+    if (IsTemplateBlank(c) || static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }
@@ -108,8 +92,8 @@ SettingPieces SettingPiecesOf(std::string_view Line) {
   SettingPieces pieces;
   const std::size_t equals = Line.find('=');
   if (equals == std::string_view::npos) return pieces;
-  pieces.NameEnd = TrimEnd(Line.substr(0, equals)).size();
-  pieces.ValueStart = Line.size() - TrimStart(Line.substr(equals + 1)).size();
+  pieces.NameEnd = TrimTemplateEnd(Line.substr(0, equals)).size();
+  pieces.ValueStart = Line.size() - TrimTemplateStart(Line.substr(equals + 1)).size();
   const std::string_view name = Line.substr(0, pieces.NameEnd);
   pieces.Which = SettingNamed(name);
   pieces.IsSetting = pieces.Which != Setting::Unknown || LooksLikeSettingName(name);
@@ -128,11 +112,16 @@ std::size_t PrefixOf(std::string_view Line, bool& Where) {
 
 // The placeholders of field and where lines, in the order the expansion
 // replaces them, then the two of every body line, replaced after them.
-constexpr std::string_view kNames[] = {"###FIELD#",   "###DUMMY#",  "###INDEX#", "###Q#",
-                                       "###C#",       "###PARAM#",  "###TYPE#",  "###SIZE#",
-                                       "###NULL#",    "###KEY#",    "###CAMEL#", "###PASCAL#",
-                                       "###MAPTYPE#", "###SAMPLE#", "###TABLE#", "###DATABASE#"};
-constexpr int kRepeatedCount = 14;  // kNames[0, 14) are replaced in repeated lines only
+// kNames[0, 14) are replaced in repeated lines only.
+constexpr int kRepeatedCount = kRepeatedPlaceholderCount;
+constexpr std::string_view kNames[] = {
+    kRepeatedPlaceholders[0],  kRepeatedPlaceholders[1],  kRepeatedPlaceholders[2],
+    kRepeatedPlaceholders[3],  kRepeatedPlaceholders[4],  kRepeatedPlaceholders[5],
+    kRepeatedPlaceholders[6],  kRepeatedPlaceholders[7],  kRepeatedPlaceholders[8],
+    kRepeatedPlaceholders[9],  kRepeatedPlaceholders[10], kRepeatedPlaceholders[11],
+    kRepeatedPlaceholders[12], kRepeatedPlaceholders[13], kTablePlaceholder,
+    kDatabasePlaceholder};
+static_assert(sizeof kNames / sizeof kNames[0] == kRepeatedCount + 2, "every placeholder once");
 constexpr int kNameCount = 16;
 constexpr int kFieldId = 0;
 constexpr int kDummyId = 1;
@@ -274,7 +263,7 @@ std::string ChoiceProblem(Setting Which, std::string_view RawValue) {
     if (c.Which == Which) choice = &c;
   }
   if (choice == nullptr) return std::string();
-  const std::string_view value = TrimEnd(TrimStart(RawValue));
+  const std::string_view value = TrimTemplateEnd(TrimTemplateStart(RawValue));
   if (Takes(*choice, value)) return std::string();
   std::string text(choice->Name);
   if (value.empty()) {
@@ -302,7 +291,7 @@ std::string TypeKeyProblem(std::string_view Prefix, std::string_view Key) {
   if (Key.empty()) {
     return std::string(Prefix) + " の後に分類か型の名前がありません。";
   }
-  if (IsBlank(Key.front())) {
+  if (IsTemplateBlank(Key.front())) {
     return std::string(Prefix) + " の後の名前" + Quoted(Key) +
            "が空白で始まっています。どの分類や型とも合いません。";
   }
@@ -504,7 +493,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
         break;
       case Setting::AutoQuo:
         autoQuoWritten = true;
-        autoQuo = TrimEnd(TrimStart(value)) == "ON";
+        autoQuo = TrimTemplateEnd(TrimTemplateStart(value)) == "ON";
         problem = ChoiceProblem(which, value);
         break;
       case Setting::Type:
@@ -526,8 +515,8 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     const std::string_view line = lines[i];
     const int number = static_cast<int>(i) + 1;
     if (IsHashLine(line)) continue;
-    if (++body == kMaxBodyLines + 1) {
-      found.push_back({number, kLimitOrder, DroppedText(bodyLines - kMaxBodyLines)});
+    if (++body == kFormatBodyLines + 1) {
+      found.push_back({number, kLimitOrder, DroppedText(bodyLines - kFormatBodyLines)});
     }
     bool where = false;
     const std::size_t prefix = PrefixOf(line, where);
@@ -569,9 +558,9 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   // the leading ones), so titles that differ only there look the same.
   const std::string_view shownTitle = title.empty() ? std::string_view(Input.FileName) : title;
   for (const std::string& other : Input.OtherTitles) {
-    if (TrimEnd(TrimStart(other)) == TrimEnd(shownTitle)) {
+    if (TrimTemplateEnd(TrimTemplateStart(other)) == TrimTemplateEnd(shownTitle)) {
       found.push_back(
-          {titleLine > 0 ? titleLine : 1, kTitleOrder, SameTitleText(TrimEnd(shownTitle))});
+          {titleLine > 0 ? titleLine : 1, kTitleOrder, SameTitleText(TrimTemplateEnd(shownTitle))});
       break;
     }
   }

@@ -20,7 +20,7 @@ int32_t FormatCount = 0;
 namespace {
 
 constexpr int32_t kMaxFormats = 256;
-constexpr int32_t kMaxLines = 1024;
+constexpr int32_t kMaxLines = kFormatBodyLines;
 constexpr int32_t kWorkRecord = 256;
 
 const char kLimitMessage[] = "フォーマットテキストは256個までです。すんません。";
@@ -47,21 +47,6 @@ void ReleaseText(int32_t Position) {
 }
 
 // ---- template lines ----
-
-// A blank in template syntax is any byte from 0 to 32.
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view TrimStart(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view TrimEnd(std::string_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Every field of r but its lines to their empty values, with ListIndex and
 // AutoQuo as given.
@@ -101,7 +86,7 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
   } else if (Key == "#TEXTQ") {
     r.TextQ = Value;
   } else if (Key == "#AUTOQUO") {
-    std::string_view v = TrimEnd(TrimStart(Value));
+    std::string_view v = TrimTemplateEnd(TrimTemplateStart(Value));
     r.AutoQuo = v == "ON";
   } else if (Key == "#DUMMY") {
     r.Dummy = Value;
@@ -110,10 +95,10 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
   } else if (Key == "#WHERESEP") {
     r.WhereSep = Value + " ";
   } else if (Key == "#NAMEQUOTE") {
-    const std::string_view v = TrimEnd(TrimStart(Value));
+    const std::string_view v = TrimTemplateEnd(TrimTemplateStart(Value));
     r.NameQuote = v == "ON" ? TNameQuote::On : v == "ALWAYS" ? TNameQuote::Always : TNameQuote::Off;
   } else if (Key == "#NAMEESCAPE") {
-    const std::string_view v = TrimEnd(TrimStart(Value));
+    const std::string_view v = TrimTemplateEnd(TrimTemplateStart(Value));
     r.NameEscape = v == "BACKSLASH" ? TNameEscape::Backslash
                    : v == "DOUBLE"  ? TNameEscape::Double
                                     : TNameEscape::Off;
@@ -129,9 +114,9 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
       map.emplace_back(name, Value);
     }
   } else if (Key == "#TRIMEND") {
-    r.TrimEnd = TrimEnd(TrimStart(Value)) == "ON";
+    r.TrimEnd = TrimTemplateEnd(TrimTemplateStart(Value)) == "ON";
   } else if (Key == "#LANGUAGE") {
-    r.Language = CodeLanguageOf(TrimEnd(TrimStart(Value)));
+    r.Language = CodeLanguageOf(TrimTemplateEnd(TrimTemplateStart(Value)));
   }
 }
 
@@ -314,9 +299,7 @@ private:
 };
 
 // The repetition placeholders, in the order of their steps.
-constexpr std::string_view kNames[] = {
-    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",   "###TYPE#",
-    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#"};
+constexpr const std::string_view (&kNames)[kRepeatedPlaceholderCount] = kRepeatedPlaceholders;
 constexpr int kSteps = 14;
 static_assert(sizeof kNames / sizeof kNames[0] == kSteps, "one name for each step");
 
@@ -846,10 +829,10 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
   const std::string::size_type equals = Line.find('=');
   if (equals == std::string::npos) return -1;
   const std::string_view whole(Line);
-  const std::string_view name = TrimEnd(TrimStart(whole.substr(0, equals)));
+  const std::string_view name = TrimTemplateEnd(TrimTemplateStart(whole.substr(0, equals)));
   Key.assign(name.data(), name.size());
   Key = platform::AsciiUppercase(std::move(Key));
-  const std::string_view value = TrimStart(whole.substr(equals + 1));
+  const std::string_view value = TrimTemplateStart(whole.substr(equals + 1));
   Value.assign(value.data(), value.size());
   return 1;
 }

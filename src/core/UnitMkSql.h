@@ -14,6 +14,7 @@
 #include "FormatLine.h"
 #include "NameQuoting.h"
 #include "ParameterNames.h"
+#include "TemplateSyntax.h"
 
 // "#NAMEQUOTE": quote table and field names where the engine needs it (On),
 // or always (Always).
@@ -32,7 +33,7 @@ struct TFormatRec {
   std::string Dummy;
   std::string FieldSep;  // "#FIELDSEP" value plus one blank
   std::string WhereSep;  // "#WHERESEP" value plus one blank
-  TFormatLine Lines[1024];
+  TFormatLine Lines[kFormatBodyLines];
   int32_t LineCount = 0;
   TNameQuote NameQuote = TNameQuote::Off;
   TNameEscape NameEscape = TNameEscape::Off;

@@ -1,0 +1,36 @@
+// The pieces of template syntax that the loader, the expansion and the
+// editor's checks read alike.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The body lines a format holds; the loader drops the ones after them.
+inline constexpr int32_t kFormatBodyLines = 1024;
+
+// The placeholders of field and where lines, in the order in which the
+// expansion replaces them.
+inline constexpr std::string_view kRepeatedPlaceholders[] = {
+    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",   "###TYPE#",
+    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#"};
+inline constexpr int kRepeatedPlaceholderCount =
+    sizeof kRepeatedPlaceholders / sizeof kRepeatedPlaceholders[0];
+
+// The placeholders of every body line, replaced after the others.
+inline constexpr std::string_view kTablePlaceholder = "###TABLE#";
+inline constexpr std::string_view kDatabasePlaceholder = "###DATABASE#";
+
+// A blank in template syntax is any byte from 0 to 32.
+inline bool IsTemplateBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+inline std::string_view TrimTemplateStart(std::string_view s) {
+  while (!s.empty() && IsTemplateBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+inline std::string_view TrimTemplateEnd(std::string_view s) {
+  while (!s.empty() && IsTemplateBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
