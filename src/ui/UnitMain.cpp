@@ -189,6 +189,17 @@ void TFormMain::resizeEvent(QResizeEvent* Event) {
   RunHandler([this] { FormResize(); });
 }
 
+bool TFormMain::event(QEvent* Event) {
+  const bool handled = QMainWindow::event(Event);
+  // UpdateRequest paints the window; after the first one, the icons.
+  if (!FThemeIconsAsked && Event->type() == QEvent::UpdateRequest) {
+    FThemeIconsAsked = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { SetThemeIcons(); }); }, Qt::QueuedConnection);
+  }
+  return handled;
+}
+
 void TFormMain::changeEvent(QEvent* Event) {
   QMainWindow::changeEvent(Event);
   if (Event->type() == QEvent::WindowStateChange) RunHandler([this] { FormResize(); });

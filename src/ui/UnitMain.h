@@ -72,6 +72,8 @@ public:
 protected:
   void resizeEvent(QResizeEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  // The window's first paint is followed by the theme icons of the tool bar.
+  bool event(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -111,6 +113,9 @@ private:
   // Opens the format folder in the desktop's file manager.
   void miFormatFolderClick();
   void ReloadFormats();
+  // The tool bar's icons from the icon theme, given after the first paint.
+  void SetThemeIcons();
+  bool FThemeIconsAsked = false;
   // Opens the template of the chosen format entry in an editor.
   void miFormatEditClick();
   // Asks for a file name and opens an editor on a new template of that name.

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QUrl>
@@ -74,8 +75,14 @@ bool PathExists(const std::string& Path) {
 }  // namespace
 
 void TFormMain::SetUpFormatCommands() {
-  ui->miFormatReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  ui->miFormatFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  // The theme's icons come after the first paint: looking them up reads the
+  // icon theme's index, which would delay the window. Until then the buttons
+  // show a blank icon of the same size, so that nothing moves.
+  QPixmap blank(style()->pixelMetric(QStyle::PM_SmallIconSize),
+                style()->pixelMetric(QStyle::PM_SmallIconSize));
+  blank.fill(Qt::transparent);
+  ui->miFormatReload->setIcon(QIcon(blank));
+  ui->miFormatFolder->setIcon(QIcon(blank));
   // F5 works wherever the focus is in the window.
   ui->miFormatReload->setShortcutContext(Qt::WindowShortcut);
   addAction(ui->miFormatReload);
@@ -266,4 +273,9 @@ bool TFormMain::CloseFormatEditors() {
   }
   FEditors.clear();
   return true;
+}
+
+void TFormMain::SetThemeIcons() {
+  ui->miFormatReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  ui->miFormatFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 }

@@ -221,8 +221,17 @@ TEST_F(FormatCommands, TheCommandsStandInTheMenuAndTheToolBar) {
     EXPECT_EQ(button->defaultAction(), action);
     EXPECT_EQ(button->size(), QSize(33, 23));
     EXPECT_TRUE(button->autoRaise());
-    EXPECT_FALSE(button->icon().isNull());
   }
+  // The theme's icons arrive after the first paint, in the blank icons' place.
+  const auto themed = [&](const char* Button, QStyle::StandardPixmap Icon) {
+    const QToolButton* button = Find<QToolButton>(*Window, Button);
+    return button->icon().pixmap(16).toImage() ==
+           Window->style()->standardIcon(Icon).pixmap(16).toImage();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return themed("btnReload", QStyle::SP_BrowserReload) &&
+           themed("btnFolder", QStyle::SP_DirOpenIcon);
+  }));
   EXPECT_EQ(Find<QAction>(*Window, "miFormatReload")->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
