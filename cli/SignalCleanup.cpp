@@ -15,6 +15,9 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // What the handler undoes; only changed with the signals held, so the
 // handler never sees half of a change.
 char gFileToRemove[PATH_MAX];
+char gNumberedPrefix[PATH_MAX];
+unsigned long gNumberedFirst = 0;
+unsigned long gNumberedEnd = 0;
 termios gTerminalSettings;
 int gTerminal = -1;
 
@@ -25,11 +28,36 @@ sigset_t TerminationSignals() {
   return signals;
 }
 
+// Removes Prefix followed by each number of [First, End), the name made in a
+// buffer of its own: no allocation, no library call but unlink.
+void RemoveNumbered(const char* Prefix, unsigned long First, unsigned long End) {
+  char path[PATH_MAX + 24];
+  std::size_t length = 0;
+  while (Prefix[length] != '\0') {
+    path[length] = Prefix[length];
+    ++length;
+  }
+  for (unsigned long number = First; number < End; ++number) {
+    char digits[24];
+    std::size_t count = 0;
+    unsigned long rest = number;
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    std::size_t at = length;
+    while (count > 0) path[at++] = digits[--count];
+    path[at] = '\0';
+    ::unlink(path);
+  }
+}
+
 // Only async-signal-safe calls: tcsetattr, unlink, sigaction, sigprocmask,
 // raise, _exit.
 extern "C" void OnTerminationSignal(int Signal) {
   if (gTerminal >= 0) ::tcsetattr(gTerminal, TCSANOW, &gTerminalSettings);
   if (gFileToRemove[0] != '\0') ::unlink(gFileToRemove);
+  if (gNumberedPrefix[0] != '\0') RemoveNumbered(gNumberedPrefix, gNumberedFirst, gNumberedEnd);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -72,6 +100,19 @@ bool RemoveOnSignal(const std::string& Path) {
 
 void ForgetFileToRemove() {
   gFileToRemove[0] = '\0';
+}
+
+bool RemoveNumberedOnSignal(const std::string& Prefix, unsigned long First, unsigned long End) {
+  if (Prefix.empty() || Prefix.size() >= sizeof gNumberedPrefix) return false;
+  std::memcpy(gNumberedPrefix, Prefix.c_str(), Prefix.size() + 1);
+  gNumberedFirst = First;
+  gNumberedEnd = End;
+  return true;
+}
+
+void ForgetNumberedToRemove() {
+  gNumberedPrefix[0] = '\0';
+  gNumberedFirst = gNumberedEnd = 0;
 }
 
 void RestoreOnSignal(int Descriptor, const termios& Settings) {

@@ -33,6 +33,13 @@ bool RemoveOnSignal(const std::string& Path);
 // No file to remove any more. Call with the signals held.
 void ForgetFileToRemove();
 
+// The files Prefix followed by each number from First up to End (not
+// included) are removed on a signal: the temporary files of a batch. False
+// when Prefix is too long to keep. Call with the signals held.
+bool RemoveNumberedOnSignal(const std::string& Prefix, unsigned long First, unsigned long End);
+// No numbered files to remove any more. Call with the signals held.
+void ForgetNumberedToRemove();
+
 // The terminal on Descriptor gets Settings back on a signal. Call with the
 // signals held.
 void RestoreOnSignal(int Descriptor, const termios& Settings);

@@ -485,18 +485,21 @@ private:
     }
     const bool progress = tables.size() > 1 && ::isatty(STDERR_FILENO) == 1;
     std::string out;
+    std::optional<gen::TOutputBatch> files;
+    if (O.OutputDir) files.emplace(*O.OutputDir);
     for (std::size_t k = 0; k < tables.size(); ++k) {
       if (progress) {
         gen::ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
                           tables[k]);
       }
       std::string text = TableText(tables[k], Ticked);
-      if (O.OutputDir) {
-        gen::WriteFileAtomically(*O.OutputDir, gen::OutputFileName(tables[k]), text);
+      if (files) {
+        files->Add(gen::OutputFileName(tables[k]), text);
       } else {
         out += text;
       }
     }
+    if (files) files->Commit();
     gen::ClearProgress();
     // Standard output gets the text only once every table has been made.
     if (!O.OutputDir) WriteOut(out);

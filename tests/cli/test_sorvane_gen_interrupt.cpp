@@ -119,9 +119,12 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
   const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
   std::uniform_int_distribution<long long> delay(0, longest);
 
+  // SIGINT and SIGTERM clean up; SIGKILL stands for a crash, after which the
+  // next run into the same folder removes what the killed one left.
+  const int signals[] = {SIGINT, SIGTERM, SIGKILL};
   int killed = 0;
-  for (int run = 0; run < 30 && killed < 8; ++run) {
-    const int signal = run % 2 == 0 ? SIGINT : SIGTERM;
+  for (int run = 0; run < 45 && killed < 12; ++run) {
+    const int signal = signals[run % 3];
     const std::string out = folder / ("out" + std::to_string(run));
     const pid_t pid = Start(args(out));
     ASSERT_GT(pid, 0);
@@ -147,14 +150,24 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
     }
     for (const auto& [name, bytes] : files) {
       SCOPED_TRACE(name);
-      ASSERT_NE(name.rfind(".sorvane-gen.", 0), 0u) << "a temporary file is left";
+      const bool temporary = name.rfind(".sorvane-gen.", 0) == 0;
+      if (temporary && signal == SIGKILL) continue;  // a crash leaves them
+      ASSERT_FALSE(temporary) << "a temporary file is left";
       const auto found = expected.find(name);
       ASSERT_NE(found, expected.end()) << "a file that the whole run does not write";
       EXPECT_EQ(bytes, found->second);
     }
+    if (signal == SIGKILL && WIFSIGNALED(status)) {
+      // The next run over the same folder: every file whole, nothing left over.
+      const pid_t again = Start(args(out));
+      ASSERT_GT(again, 0);
+      ASSERT_EQ(::waitpid(again, &status, 0), again);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(FilesOf(out), expected);
+    }
     std::filesystem::remove_all(out);
   }
-  EXPECT_GE(killed, 8);
+  EXPECT_GE(killed, 12);
 }
 
 }  // namespace
