@@ -471,6 +471,9 @@ private:
     return text;
   }
 
+  // From this many tables on, a run reads the column catalogue at once.
+  static constexpr std::size_t kCatalogueAtOnce = 16;
+
   int Generate(const std::vector<bool>& Ticked) {
     std::vector<std::string> listed;
     Connection.GetTableNames(listed);
@@ -487,6 +490,17 @@ private:
     std::string out;
     std::optional<gen::TOutputBatch> files;
     if (O.OutputDir) files.emplace(*O.OutputDir);
+    // A run over many tables reads the driver's column catalogue in one call
+    // instead of one call a table; each table takes the same rows from it.
+    TColumnCatalogue catalogue;
+    if (O.All || tables.size() >= kCatalogueAtOnce) {
+      catalogue.ReadAll(Connection);
+      Fields.SetCatalogue(&catalogue);
+    }
+    struct TForgetCatalogue {
+      TADOTable& Table;
+      ~TForgetCatalogue() { Table.SetCatalogue(nullptr); }
+    } forget{Fields};
     for (std::size_t k = 0; k < tables.size(); ++k) {
       if (progress) {
         gen::ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +

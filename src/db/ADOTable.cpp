@@ -132,17 +132,6 @@ std::optional<unsigned long long> CountOf(const std::optional<std::string>& Text
   return value;
 }
 
-// One row of SQLColumns.
-struct TCatalogueColumn {
-  std::string Catalog;
-  std::string Schema;
-  std::string Table;
-  std::string Name;
-  std::optional<std::string> TypeName;
-  std::optional<unsigned long long> ColumnSize;
-  std::optional<unsigned long long> Nullable;
-};
-
 // The table name as a pattern of the catalogue functions, "_" and "%" escaped.
 std::string PatternOf(const std::string& Name, const std::string& Escape) {
   if (Escape.empty()) return Name;
@@ -156,20 +145,14 @@ std::string PatternOf(const std::string& Name, const std::string& Escape) {
   return pattern;
 }
 
-// The columns of Table that SQLColumns reports on Statement. The pattern may
-// match other tables, and drivers that ignore letter case give the stored
-// name: the rows of the table of that exact name are kept, else those of the
-// name in other case. Rows of several schemas or catalogs are told apart by
-// the ones of the result set (Described), read only then.
-template <typename TDescribed>
-std::vector<TCatalogueColumn> CatalogueColumns(const THandle& Statement, const std::string& Table,
-                                               const std::string& Escape, TDescribed&& Described) {
-  db::odbc::TWideText pattern(PatternOf(Table, Escape));
+// The rows SQLColumns reports on Statement for the table name pattern
+// Pattern (every table for "%"), as they come.
+std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std::string& Pattern) {
+  db::odbc::TWideText pattern(Pattern);
   Check(SQLColumnsW(Statement.Get(), nullptr, 0, nullptr, 0, pattern.Data(),
                     static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
         Statement, "SQLColumns");
-  std::vector<TCatalogueColumn> exact;
-  std::vector<TCatalogueColumn> otherCase;
+  std::vector<TCatalogueColumn> rows;
   while (Check(SQLFetch(Statement.Get()), Statement, "SQLFetch") != SQL_NO_DATA) {
     // In column order: not every driver reads columns out of order.
     TCatalogueColumn row;
@@ -180,10 +163,26 @@ std::vector<TCatalogueColumn> CatalogueColumns(const THandle& Statement, const s
     row.TypeName = db::odbc::GetText(Statement, 6);
     row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
     row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The columns of Table among Rows of SQLColumns. A pattern may match other
+// tables, and drivers that ignore letter case give the stored name: the rows
+// of the table of that exact name are kept, else those of the name in other
+// case. Rows of several schemas or catalogs are told apart by the ones of the
+// result set (Described), read only then.
+template <typename TRows, typename TDescribed>
+std::vector<TCatalogueColumn> ColumnsOfTable(const TRows& Rows, const std::string& Table,
+                                             TDescribed&& Described) {
+  std::vector<TCatalogueColumn> exact;
+  std::vector<TCatalogueColumn> otherCase;
+  for (const TCatalogueColumn& row : Rows) {
     if (row.Table == Table) {
-      exact.push_back(std::move(row));
+      exact.push_back(row);
     } else if (platform::SameAsciiText(row.Table, Table)) {
-      otherCase.push_back(std::move(row));
+      otherCase.push_back(row);
     }
   }
   std::vector<TCatalogueColumn> rows = exact.empty() ? std::move(otherCase) : std::move(exact);
@@ -279,10 +278,19 @@ void TADOTable::Open() {
   if (sources.Catalogue && !fields.empty()) {
     // Without the catalogue the result set's facts stand.
     try {
-      catalogue = CatalogueColumns(NewStatement(), FTableName, sources.PatternEscape, [&] {
+      const auto described = [&] {
         return std::make_pair(TextAttribute(statement, 1, SQL_DESC_CATALOG_NAME),
                               TextAttribute(statement, 1, SQL_DESC_SCHEMA_NAME));
-      });
+      };
+      if (FCatalogue != nullptr && FCatalogue->Read()) {
+        // The rows of one call for every table: those of its name, as the
+        // table's own call would give them.
+        catalogue = ColumnsOfTable(FCatalogue->RowsNamed(FTableName), FTableName, described);
+      } else {
+        catalogue = ColumnsOfTable(
+            FetchCatalogue(NewStatement(), PatternOf(FTableName, sources.PatternEscape)),
+            FTableName, described);
+      }
     } catch (const EDatabaseError&) {
       catalogue.clear();
     }
@@ -309,4 +317,26 @@ void TADOTable::Open() {
 void TADOTable::Close() noexcept {
   TADODataSet::Close();
   FFields.clear();
+}
+
+void TColumnCatalogue::ReadAll(TADOConnection& Connection) {
+  FRows.clear();
+  FRead = false;
+  if (!FactSourcesOf(Connection.DbmsName()).Catalogue || !Connection.Connected()) return;
+  try {
+    for (TCatalogueColumn& row : FetchCatalogue(Connection.NewStatement(), "%")) {
+      std::string key = platform::AsciiUppercase(row.Table);
+      FRows[std::move(key)].push_back(std::move(row));
+    }
+    FRead = true;
+  } catch (const EDatabaseError&) {
+    // Each table asks for its own rows then.
+    FRows.clear();
+  }
+}
+
+const std::vector<TCatalogueColumn>& TColumnCatalogue::RowsNamed(const std::string& Table) const {
+  static const std::vector<TCatalogueColumn> none;
+  const auto found = FRows.find(platform::AsciiUppercase(Table));
+  return found == FRows.end() ? none : found->second;
 }

@@ -2,9 +2,12 @@
 // field structure.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ADOConnection.h"
 #include "ADODataSet.h"
 #include "FieldType.h"
 
@@ -28,6 +31,34 @@ struct TField {
   std::string FirstValue;  // of an enum type, its first value; empty for other types
 };
 
+// One row of the driver's column catalogue (SQLColumns).
+struct TCatalogueColumn {
+  std::string Catalog;
+  std::string Schema;
+  std::string Table;
+  std::string Name;
+  std::optional<std::string> TypeName;
+  std::optional<unsigned long long> ColumnSize;
+  std::optional<unsigned long long> Nullable;
+};
+
+// The column catalogue of every table of a connection, read in one call, for
+// a run over many tables; each table takes the rows that its own call would
+// give.
+class TColumnCatalogue {
+public:
+  // Reads the catalogue; when the driver has none or refuses, Read() stays
+  // false and each table asks for its own rows.
+  void ReadAll(TADOConnection& Connection);
+  bool Read() const { return FRead; }
+  // The rows of the tables named Table in any letter case.
+  const std::vector<TCatalogueColumn>& RowsNamed(const std::string& Table) const;
+
+private:
+  bool FRead = false;
+  std::map<std::string, std::vector<TCatalogueColumn>> FRows;  // by upper-case table name
+};
+
 class TADOTable : public TADODataSet {
 public:
   explicit TADOTable(TADOConnection& Connection) : TADODataSet(Connection) {}
@@ -47,7 +78,12 @@ public:
   const TField& Fields(int Index) const { return FFields.at(static_cast<std::size_t>(Index)); }
   const std::vector<TField>& FieldList() const { return FFields; }
 
+  // Takes the catalogue rows from Catalogue (read beforehand, kept by the
+  // caller) instead of one call per table; null asks the driver each time.
+  void SetCatalogue(const TColumnCatalogue* Catalogue) { FCatalogue = Catalogue; }
+
 private:
+  const TColumnCatalogue* FCatalogue = nullptr;
   std::string FTableName;
   std::vector<TField> FFields;
 };

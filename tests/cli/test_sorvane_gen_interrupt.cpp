@@ -100,15 +100,23 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
                                     Out};
   };
 
-  // The whole run, for the files every interrupted run must match.
+  // The whole run, for the files every interrupted run must match, and how
+  // long it writes: from its first file to its end.
   const std::string whole = folder / "whole";
-  const auto begin = std::chrono::steady_clock::now();
   const pid_t first = Start(args(whole));
   ASSERT_GT(first, 0);
   int status = 0;
-  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  bool done = false;
+  while (!HoldsAFile(whole) && !done) {
+    done = ::waitpid(first, &status, WNOHANG) == first;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const auto writing = std::chrono::steady_clock::now();
+  if (!done) {
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+  }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto took = std::chrono::steady_clock::now() - begin;
+  const auto took = std::chrono::steady_clock::now() - writing;
   const std::map<std::string, std::string> expected = FilesOf(whole);
   ASSERT_EQ(expected.size(), 300u);
 
