@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ADODataSet.h"
 #include "DatabaseError.h"
 #include "OdbcApi.h"
+#include "OdbcText.h"
 #include "StringRules.h"
 
 using db::odbc::Check;
@@ -381,7 +383,84 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   Fire(AfterConnect, *this);
 }
 
+namespace {
+
+// Whether a table-list row is one to keep: tables and views, without
+// SQLite's own bookkeeping tables (sqlite_sequence, sqlite_stat1), which it
+// reports as plain tables.
+bool KeepsTable(const std::string& Dbms, const std::string& Name, const std::string& Type) {
+  if (Type != "TABLE" && Type != "VIEW") return false;  // some drivers ignore the type filter
+  return !(Dbms == "SQLite" && Name.compare(0, 7, "sqlite_") == 0);
+}
+
+// The table list fetched a block of rows at a time into bound buffers, for the
+// drivers known to take block cursors on their catalogue results: one call
+// for a thousand rows instead of three for each. False, with List empty, when
+// the driver refuses or a name does not fit the buffers; then the list is
+// read row by row.
+bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
+                           std::vector<std::string>& List) {
+  constexpr SQLULEN kRows = 1024;
+  constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
+  struct TColumn {
+    std::vector<SQLWCHAR> Text = std::vector<SQLWCHAR>(kRows * kChars);
+    std::vector<SQLLEN> Length = std::vector<SQLLEN>(kRows);
+  } name, type;
+  SQLULEN fetched = 0;
+  if (!db::odbc::Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
+      !db::odbc::Succeeded(
+          SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
+    return false;
+  }
+  for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{3, &name}, {4, &type}}) {
+    if (!db::odbc::Succeeded(SQLBindCol(Statement.Get(), column, SQL_C_WCHAR, buffer->Text.data(),
+                                        static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
+                                        buffer->Length.data()))) {
+      return false;
+    }
+  }
+  const auto textOf = [&](const TColumn& Column, SQLULEN Row, std::string& Out) {
+    const SQLLEN bytes = Column.Length[Row];
+    if (bytes == SQL_NULL_DATA) return false;
+    if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+      throw std::length_error("a name longer than the block buffers");
+    }
+    const SQLWCHAR* text = Column.Text.data() + Row * kChars;
+    std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (text[i] == 0) length = i;  // a part that ends at a NUL ends the text
+    }
+    Out = db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), length);
+    return true;
+  };
+  try {
+    std::string tableName;
+    std::string tableType;
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(Statement.Get());
+      if (rc == SQL_NO_DATA) break;
+      if (!db::odbc::Succeeded(rc)) throw std::runtime_error("SQLFetch");
+      for (SQLULEN row = 0; row < fetched; ++row) {
+        if (!textOf(name, row, tableName) || !textOf(type, row, tableType)) continue;
+        if (KeepsTable(Dbms, tableName, tableType)) List.push_back(tableName);
+      }
+    }
+  } catch (const std::exception&) {
+    List.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
+  if ((FDbmsName == "PostgreSQL" || FDbmsName == "MariaDB") && ListTables(List, true)) return;
+  ListTables(List, false);
+}
+
+bool TADOConnection::ListTables(std::vector<std::string>& List, bool InBlocks) const {
   List.clear();
   THandle statement = NewStatement();
   TWideText types("TABLE,VIEW");
@@ -391,16 +470,13 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
   Check(SQLTablesW(statement.Get(), FCatalog.empty() ? nullptr : catalog.Data(),
                    FCatalog.empty() ? 0 : SQL_NTS, nullptr, 0, nullptr, 0, types.Data(), SQL_NTS),
         statement, "SQLTables");
-  // Some drivers ignore the type filter: keep tables and views only.
+  if (InBlocks) return GetTableNamesInBlocks(statement, FDbmsName, List);
   while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
     std::optional<std::string> name = db::odbc::GetText(statement, 3);
     std::optional<std::string> type = db::odbc::GetText(statement, 4);
-    if (!name || !type || (*type != "TABLE" && *type != "VIEW")) continue;
-    // SQLite reports its own bookkeeping tables (sqlite_sequence, sqlite_stat1)
-    // as plain tables; they are system tables all the same.
-    if (FDbmsName == "SQLite" && name->compare(0, 7, "sqlite_") == 0) continue;
-    List.push_back(*name);
+    if (name && type && KeepsTable(FDbmsName, *name, *type)) List.push_back(*name);
   }
+  return true;
 }
 
 THandle TADOConnection::NewStatement() const {

@@ -82,6 +82,10 @@ public:
   void Detach(TADODataSet* DataSet);
 
 private:
+  // The table list of SQLTables, read a block of rows at a time (InBlocks)
+  // or row by row; false when the blocks could not be had.
+  bool ListTables(std::vector<std::string>& List, bool InBlocks) const;
+
   void CloseDataSets();
 
   std::string FConnectionString;

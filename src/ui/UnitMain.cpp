@@ -9,6 +9,7 @@
 #include "Resources.h"
 #include "ScreenFit.h"
 #include "StringConvert.h"
+#include "TableNameModel.h"
 #include "UnitFile.h"
 #include "UnitMkSql.h"
 #include "UnitVer.h"
@@ -97,6 +98,9 @@ void TFormMain::SetUpControls() {
   setContextMenuPolicy(Qt::NoContextMenu);  // no menu for hiding the tool bar
 
   ui->btnExit->setIcon(resources::ExitIcon());
+  // The table list keeps its names in one buffer (see TableNameModel.h).
+  FTableNames = std::make_unique<TTableNameModel>(ui->cbTable).release();
+  ui->cbTable->setModel(FTableNames);
 
   QTreeWidgetItem* root = ui->trvMain->topLevelItem(0);
   QTreeWidgetItem* database = root->child(0);

@@ -25,6 +25,7 @@ class QRadioButton;
 class QTreeWidgetItem;
 class TIni_Main;
 class TFormFormat;
+class TTableNameModel;
 
 namespace Ui {
 class TFormMain;
@@ -99,6 +100,7 @@ private:
   void GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName, int Kind);
 
   TADOConnection ADOConnection1;
+  TTableNameModel* FTableNames = nullptr;  // cbTable's names, a child of cbTable
   TADOTable ADOTable1{ADOConnection1};
   TADOQuery ADOQuery1{ADOConnection1};
   bool FConnecting = false;  // the connect command is running

@@ -7,6 +7,7 @@
 #include "FieldCatalogue.h"
 #include "LoginDialog.h"
 #include "StringConvert.h"
+#include "TableNameModel.h"
 #include "ui_UnitMain.h"
 
 #include <QCoreApplication>
@@ -70,13 +71,10 @@ void TFormMain::btOpenClick() {
   }
   FNameRules = NameRulesOf(ADOConnection1);
 
-  ui->cbTable->clear();
+  FTableNames->Clear();
   std::vector<std::string> names;
   ADOConnection1.GetTableNames(names);
-  QStringList entries;
-  entries.reserve(static_cast<int>(names.size()));
-  for (const std::string& name : names) entries.append(Q(name));
-  ui->cbTable->addItems(entries);
+  FTableNames->SetNames(names);
   ui->cbTable->setCurrentIndex(-1);  // no entry chosen until the user picks one
   ui->stbInfoPanel1->setText(Q(TableCountText(names.size())));
   ShowPanel(2);

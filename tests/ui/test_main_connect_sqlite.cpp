@@ -86,6 +86,21 @@ TEST_F(ConnectSqlite, AFileDsnConnectsListsTheTablesAndShowsTheFieldsOfAChoice) 
   EXPECT_TRUE(Errors().empty());
 }
 
+// The list finds a table by the letters typed on it, as a list box does, and
+// the table it lands on shows its fields.
+TEST_F(ConnectSqlite, TypedLettersChooseATableByItsFirstLetters) {
+  Open();
+  ConnectFileDsn();
+  QComboBox* tables = Control<QComboBox>("cbTable");
+  tables->setFocus();
+  QTest::keyClicks(tables, "ke");
+  EXPECT_EQ(S(tables->currentText()), "keep");
+  EXPECT_EQ(Captions(), std::vector<std::string>{"  x"});
+  QTest::keyClick(tables, Qt::Key_Home);
+  EXPECT_EQ(S(tables->currentText()), "every_type");
+  EXPECT_EQ(Panel(1), "5テーブル");
+}
+
 TEST_F(ConnectSqlite, AFileDsnWithQuotesInADescriptionConnects) {
   Open();
   const std::string dsn = Database / "quoted.dsn";
