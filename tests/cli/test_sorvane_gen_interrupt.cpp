@@ -38,10 +38,15 @@ std::map<std::string, std::string> FilesOf(const std::string& Folder) {
   return files;
 }
 
-bool HoldsAFile(const std::string& Folder) {
+// How many files Folder holds; with RenamedOnly, only those that are no
+// temporary file.
+std::size_t EntriesOf(const std::string& Folder, bool RenamedOnly) {
+  std::size_t count = 0;
   std::error_code error;
-  std::filesystem::directory_iterator it(Folder, error);
-  return !error && it != std::filesystem::directory_iterator();
+  for (const auto& entry : std::filesystem::directory_iterator(Folder, error)) {
+    if (!RenamedOnly || entry.path().filename().string().rfind(".sorvane-gen.", 0) != 0) ++count;
+  }
+  return count;
 }
 
 // Starts Args[0] with Args, its signals at their defaults, its output thrown away.
@@ -100,32 +105,25 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
                                     Out};
   };
 
-  // The whole run, for the files every interrupted run must match, and how
-  // long it writes: from its first file to its end.
+  // The whole run, for the files every interrupted run must match.
   const std::string whole = folder / "whole";
   const pid_t first = Start(args(whole));
   ASSERT_GT(first, 0);
   int status = 0;
-  bool done = false;
-  while (!HoldsAFile(whole) && !done) {
-    done = ::waitpid(first, &status, WNOHANG) == first;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  const auto writing = std::chrono::steady_clock::now();
-  if (!done) {
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-  }
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto took = std::chrono::steady_clock::now() - writing;
   const std::map<std::string, std::string> expected = FilesOf(whole);
   ASSERT_EQ(expected.size(), 300u);
 
+  // Each run is stopped at a random point of its writing, told by what the
+  // folder holds, not by time: so many temporary or renamed files, or so many
+  // renamed ones (the files go out in batches: temporary files first, then
+  // the renames).
   std::random_device device;
   const unsigned seed = device();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-  std::uniform_int_distribution<long long> delay(0, longest);
+  std::uniform_int_distribution<std::size_t> point(1, expected.size());
 
   // SIGINT and SIGTERM clean up; SIGKILL stands for a crash, after which the
   // next run into the same folder removes what the killed one left.
@@ -136,14 +134,14 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
     const std::string out = folder / ("out" + std::to_string(run));
     const pid_t pid = Start(args(out));
     ASSERT_GT(pid, 0);
-    // Once the first file is there the run is writing: then a random wait.
+    const std::size_t target = point(random);
+    const bool renamedOnly = run % 2 == 1;
     bool exited = false;
-    while (!HoldsAFile(out) && !exited) {
+    while (!exited && EntriesOf(out, renamedOnly) < target) {
       exited = ::waitpid(pid, &status, WNOHANG) == pid;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     if (!exited) {
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       ::kill(pid, signal);
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     }
