@@ -1,5 +1,8 @@
 #include "TemplateHighlighter.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include <string>
 
 #include "TemplateCheck.h"
@@ -34,7 +37,8 @@ QTextCharFormat Coloured(const QColor& Colour, bool Bold = false, bool Italic = 
 }  // namespace
 
 TTemplateHighlighter::TTemplateHighlighter(QTextDocument* Document)
-    : QSyntaxHighlighter(Document),
+    : QObject(Document),
+      FDocument(Document),
       FComment(Coloured(QColor(0x6a, 0x73, 0x7d), false, true)),
       FSetting(Coloured(QColor(0x00, 0x5c, 0xc5), true)),
       FUnknownSetting(Coloured(QColor(0xb3, 0x1d, 0x28), true)),
@@ -48,47 +52,77 @@ TTemplateHighlighter::TTemplateHighlighter(QTextDocument* Document)
   FUnknownPlaceholder.setUnderlineColor(QColor(0xd7, 0x3a, 0x49));
   FUnknownSetting.setUnderlineStyle(QTextCharFormat::WaveUnderline);
   FUnknownSetting.setUnderlineColor(QColor(0xd7, 0x3a, 0x49));
+  connect(Document, &QTextDocument::contentsChange, this,
+          [this](int From, int /*Removed*/, int Added) { ContentsChange(From, Added); });
+  for (QTextBlock block = Document->begin(); block.isValid(); block = block.next()) Apply(block);
+  Document->markContentsDirty(0, Document->characterCount());
 }
 
-void TTemplateHighlighter::highlightBlock(const QString& Text) {
+void TTemplateHighlighter::ContentsChange(int From, int Added) {
+  // The lines the change touched; the document lays them out next.
+  QTextBlock block = FDocument->findBlock(From);
+  const QTextBlock last = FDocument->findBlock(From + Added);
+  for (; block.isValid(); block = block.next()) {
+    Apply(block);
+    if (block == last) break;
+  }
+}
+
+void TTemplateHighlighter::Apply(const QTextBlock& Block) const {
+  QTextLayout* layout = Block.layout();
+  if (layout == nullptr) return;
+  QList<QTextLayout::FormatRange> formats = FormatsOf(Block.text());
+  if (layout->formats() != formats) layout->setFormats(formats);
+}
+
+QList<QTextLayout::FormatRange> TTemplateHighlighter::FormatsOf(const QString& Text) const {
+  QList<QTextLayout::FormatRange> formats;
+  const auto add = [&formats](int From, int To, const QTextCharFormat& Format) {
+    if (To > From) formats.append({From, To - From, Format});
+  };
   const std::string line = Text.toStdString();
   const TTemplateLineKind kind = KindOfTemplateLine(line);
+  const int size = static_cast<int>(Text.size());
+  // The whole line's colour first; the pieces are drawn over it, later
+  // ranges winning where they overlap.
   switch (kind) {
     case TTemplateLineKind::Comment:
-      setFormat(0, static_cast<int>(Text.size()), FComment);
-      return;
+      add(0, size, FComment);
+      return formats;
     case TTemplateLineKind::FieldLine:
-      setFormat(0, static_cast<int>(Text.size()), FFieldLine);
+      add(0, size, FFieldLine);
       break;
     case TTemplateLineKind::WhereLine:
-      setFormat(0, static_cast<int>(Text.size()), FWhereLine);
+      add(0, size, FWhereLine);
       break;
     case TTemplateLineKind::Setting:
     case TTemplateLineKind::UnknownSetting:
     case TTemplateLineKind::Body:
       break;
   }
+  const QTextCharFormat base = formats.isEmpty() ? QTextCharFormat() : formats.front().format;
   for (const TTemplateSpan& span : SpansOfTemplateLine(line)) {
     const int from = Utf16Position(Text, span.Start);
     const int to = Utf16Position(Text, span.Start + span.Length);
-    const QTextCharFormat* format = nullptr;
+    QTextCharFormat format = base;
     switch (span.Kind) {
       case TTemplateSpanKind::Prefix:
-        format = &FPrefix;
+        format.merge(FPrefix);
         break;
       case TTemplateSpanKind::SettingName:
-        format = kind == TTemplateLineKind::UnknownSetting ? &FUnknownSetting : &FSetting;
+        format.merge(kind == TTemplateLineKind::UnknownSetting ? FUnknownSetting : FSetting);
         break;
       case TTemplateSpanKind::SettingValue:
-        format = &FSettingValue;
+        format.merge(FSettingValue);
         break;
       case TTemplateSpanKind::Placeholder:
-        format = &FPlaceholder;
+        format.merge(FPlaceholder);
         break;
       case TTemplateSpanKind::UnknownPlaceholder:
-        format = &FUnknownPlaceholder;
+        format.merge(FUnknownPlaceholder);
         break;
     }
-    if (format != nullptr && to > from) setFormat(from, to - from, *format);
+    add(from, to, format);
   }
+  return formats;
 }

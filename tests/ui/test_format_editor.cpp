@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <deque>
@@ -198,6 +199,31 @@ TEST_F(FormatEditor, ThePreviewFollowsTheTablePanelAndTheConnection) {
   QTest::mouseClick(fields->viewport(), Qt::RightButton, {}, fields->visualItemRect(row).center());
   const std::string name = S(row->text(0)).substr(2);
   EXPECT_NE(Preview(*editor).find(" WHERE " + name + " = "), std::string::npos) << Preview(*editor);
+}
+
+// The colours follow the text as it is typed: a placeholder the line
+// replaces in bold, text of the form ###NAME# that it does not with a wavy
+// underline, a comment whole.
+TEST_F(FormatEditor, TheColoursFollowTheTypedText) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  QPlainTextEdit* text = Text(*editor);
+  const auto formatAt = [&](int Line, int Column) {
+    const QTextBlock block = text->document()->findBlockByNumber(Line - 1);
+    QTextCharFormat format;
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+      if (range.start <= Column && Column < range.start + range.length) format = range.format;
+    }
+    return format;
+  };
+  // Line 4 is "##F###FIELD#".
+  EXPECT_EQ(formatAt(4, 5).fontWeight(), QFont::Bold);
+  Replace(*editor, QStringLiteral("###FIELD#"), QStringLiteral("###FEILD#"));
+  EXPECT_EQ(formatAt(4, 5).underlineStyle(), QTextCharFormat::WaveUnderline);
+  Replace(*editor, QStringLiteral("-- ###TABLE#"), QStringLiteral("# now a comment"));
+  EXPECT_TRUE(formatAt(5, 3).fontItalic());
 }
 
 TEST_F(FormatEditor, EachProblemIsListedOnItsLineAndAClickGoesThere) {
