@@ -1,12 +1,9 @@
 #include "OutputFile.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -29,74 +26,6 @@ FileWriteError WriteError(const std::string& Path, int Errno) {
   return FileWriteError("ファイルに書き込めませんでした: " + Path + ": " + std::strerror(Errno));
 }
 
-// Removes the temporary file unless it was renamed into place; a termination
-// signal removes it too while it exists (see SignalCleanup.h).
-class TTemporaryFile {
-public:
-  // Descriptor() is negative (errno set) when the file could not be made.
-  explicit TTemporaryFile(const std::string& Pattern) {
-    std::vector<char> name(Pattern.begin(), Pattern.end());
-    name.push_back('\0');
-    int error = 0;
-    {
-      const TSignalsHeld held;  // a signal right after mkstemp would leave the file
-      FDescriptor = ::mkstemp(name.data());
-      if (FDescriptor < 0) {
-        error = errno;
-      } else if (!RemoveOnSignal(name.data())) {
-        ::close(FDescriptor);
-        ::unlink(name.data());
-        FDescriptor = -1;
-        error = ENAMETOOLONG;
-      }
-    }
-    if (FDescriptor >= 0) FPath = name.data();
-    errno = error;
-  }
-  ~TTemporaryFile() {
-    if (FDescriptor >= 0) ::close(FDescriptor);
-    if (FPath.empty()) return;
-    const TSignalsHeld held;
-    ::unlink(FPath.c_str());
-    ForgetFileToRemove();
-  }
-  TTemporaryFile(const TTemporaryFile&) = delete;
-  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-
-  int Descriptor() const { return FDescriptor; }
-  // Closes the file; false (errno set) when the last writes failed.
-  bool Close() {
-    const int descriptor = FDescriptor;
-    FDescriptor = -1;
-    return ::close(descriptor) == 0;
-  }
-  // Renames the closed file to Path; false (errno set) when that fails.
-  bool RenameTo(const std::string& Path) {
-    int error = 0;
-    {
-      const TSignalsHeld held;  // once renamed, the file is no signal's to remove
-      if (::rename(FPath.c_str(), Path.c_str()) != 0) {
-        error = errno;
-      } else {
-        ForgetFileToRemove();
-        FPath.clear();
-      }
-    }
-    errno = error;
-    return error == 0;
-  }
-
-private:
-  std::string FPath;
-  int FDescriptor = -1;
-};
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::string OutputFileName(const std::string& TableName) {
@@ -107,29 +36,6 @@ std::string OutputFileName(const std::string& TableName) {
     name += unsafe ? Escaped(c) : std::string(1, c);
   }
   return name + ".txt";
-}
-
-void WriteFileAtomically(const std::string& Folder, const std::string& Name,
-                         const std::string& Text) {
-  const std::string path = Folder + "/" + Name;
-  // A short temporary name: the table's own name may already be as long as a
-  // file name can be.
-  TTemporaryFile temporary(Folder + "/.sorvane-gen.XXXXXX");
-  if (temporary.Descriptor() < 0) throw WriteError(path, errno);
-  std::size_t written = 0;
-  while (written < Text.size()) {
-    const ssize_t n = ::write(temporary.Descriptor(), Text.data() + written, Text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw WriteError(path, errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(temporary.Descriptor(), NewFileMode()) != 0 ||
-      ::fsync(temporary.Descriptor()) != 0 || !temporary.Close()) {
-    throw WriteError(path, errno);
-  }
-  if (!temporary.RenameTo(path)) throw WriteError(path, errno);
 }
 
 namespace {
@@ -195,6 +101,8 @@ void TOutputBatch::Add(const std::string& Name, const std::string& Text) {
   {
     // Made and recorded for the handler as one step.
     const TSignalsHeld held;
+    // A new file's mode, less the umask; the renamed file replaces the old
+    // one and its mode with it.
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
       ++FNext;
@@ -218,13 +126,6 @@ void TOutputBatch::Add(const std::string& Name, const std::string& Text) {
       throw WriteError(path, error);
     }
     written += static_cast<std::size_t>(n);
-  }
-  // The mode a new file gets; open's mode went through the umask already,
-  // but a file that replaces another must not keep a mode of its own.
-  if (::fchmod(descriptor, NewFileMode()) != 0) {
-    const int error = errno;
-    ::close(descriptor);
-    throw WriteError(path, error);
   }
   if (::close(descriptor) != 0) throw WriteError(path, errno);
   FBytes += Text.size();

@@ -21,13 +21,6 @@ public:
 // one.
 std::string OutputFileName(const std::string& TableName);
 
-// Writes Text to Folder/Name through a temporary file in Folder that is
-// renamed into place: a failure leaves the file that was there before as it
-// was, and no temporary file behind; so does a termination signal once
-// InstallSignalCleanup has run. Throws FileWriteError.
-void WriteFileAtomically(const std::string& Folder, const std::string& Name,
-                         const std::string& Text);
-
 // The files of a run, written in batches: each file goes to a temporary file
 // in Folder; at the end of a batch all of them are flushed to disk together,
 // renamed into place in order, and the folder flushed once. Whatever happens,

@@ -14,7 +14,6 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // What the handler undoes; only changed with the signals held, so the
 // handler never sees half of a change.
-char gFileToRemove[PATH_MAX];
 char gNumberedPrefix[PATH_MAX];
 unsigned long gNumberedFirst = 0;
 unsigned long gNumberedEnd = 0;
@@ -56,7 +55,6 @@ void RemoveNumbered(const char* Prefix, unsigned long First, unsigned long End) 
 // raise, _exit.
 extern "C" void OnTerminationSignal(int Signal) {
   if (gTerminal >= 0) ::tcsetattr(gTerminal, TCSANOW, &gTerminalSettings);
-  if (gFileToRemove[0] != '\0') ::unlink(gFileToRemove);
   if (gNumberedPrefix[0] != '\0') RemoveNumbered(gNumberedPrefix, gNumberedFirst, gNumberedEnd);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
@@ -90,16 +88,6 @@ TSignalsHeld::TSignalsHeld() {
 
 TSignalsHeld::~TSignalsHeld() {
   ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
-}
-
-bool RemoveOnSignal(const std::string& Path) {
-  if (Path.empty() || Path.size() >= sizeof gFileToRemove) return false;
-  std::memcpy(gFileToRemove, Path.c_str(), Path.size() + 1);
-  return true;
-}
-
-void ForgetFileToRemove() {
-  gFileToRemove[0] = '\0';
 }
 
 bool RemoveNumberedOnSignal(const std::string& Prefix, unsigned long First, unsigned long End) {

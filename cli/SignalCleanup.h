@@ -1,5 +1,5 @@
 // What a termination signal (SIGINT, SIGTERM, SIGHUP) undoes before the
-// program ends of it: the temporary output file being written is removed and
+// program ends of it: the temporary output files being written are removed and
 // a terminal whose echo was turned off gets its settings back. Then the
 // signal ends the program with its usual status.
 #pragma once
@@ -26,12 +26,6 @@ public:
 private:
   sigset_t FBefore;
 };
-
-// The file a signal removes (one at a time); false when Path is too long to
-// keep. Call with the signals held.
-bool RemoveOnSignal(const std::string& Path);
-// No file to remove any more. Call with the signals held.
-void ForgetFileToRemove();
 
 // The files Prefix followed by each number from First up to End (not
 // included) are removed on a signal: the temporary files of a batch. False

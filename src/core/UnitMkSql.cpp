@@ -996,9 +996,10 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 }
 
 int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TFormatRec& Record) {
+  // The lines past the count are empty (they were emptied by the read before,
+  // or never used); the lines of the last text past the new count are emptied.
+  int32_t shown = Record.LineCount;
   ResetRecord(Record);
-  // Any line may show an earlier text: each one past the new count is emptied.
-  int32_t shown = kMaxLines;
   const int64_t dropped = ParseTemplateText(Text, Record, shown);
   if (Record.Title.empty()) Record.Title = platform::FileTextToUtf8(FileName);
   return dropped;

@@ -68,6 +68,7 @@ struct Case {
 
 using gen_test::Quoted;
 using gen_test::Result;
+using gen_test::RunGen;
 
 // Runs Command in /bin/sh with no input; Out gets its standard output and
 // error together.
@@ -78,19 +79,6 @@ Result Shell(const std::string& Command) {
   Result r;
   r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.Out = ReadBytes(io / "out");
-  return r;
-}
-
-Result RunGen(const std::vector<std::string>& Args) {
-  TempFolder io;
-  std::string command = "exec " + Quoted(SORVANE_GEN);
-  for (const std::string& arg : Args) command += " " + Quoted(arg);
-  command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
-  const int status = std::system(("/bin/sh -c " + Quoted(command)).c_str());
-  Result r;
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadBytes(io / "out");
-  r.Err = ReadBytes(io / "err");
   return r;
 }
 
