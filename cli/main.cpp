@@ -471,8 +471,10 @@ private:
     return text;
   }
 
-  // From this many tables on, a run reads the column catalogue at once.
+  // From this many tables on, a run reads the column catalogue at once, and
+  // the structures of this many tables in one round trip.
   static constexpr std::size_t kCatalogueAtOnce = 16;
+  static constexpr std::size_t kStructuresAtOnce = 64;
 
   int Generate(const std::vector<bool>& Ticked) {
     std::vector<std::string> listed;
@@ -491,9 +493,11 @@ private:
     std::optional<gen::TOutputBatch> files;
     if (O.OutputDir) files.emplace(*O.OutputDir);
     // A run over many tables reads the driver's column catalogue in one call
-    // instead of one call a table; each table takes the same rows from it.
-    TColumnCatalogue catalogue;
-    if (O.All || tables.size() >= kCatalogueAtOnce) {
+    // instead of one call a table, and the structures a batch at a time; each
+    // table takes the same facts from them.
+    TRunCatalogue catalogue;
+    const bool many = O.All || tables.size() >= kCatalogueAtOnce;
+    if (many) {
       catalogue.ReadAll(Connection);
       Fields.SetCatalogue(&catalogue);
     }
@@ -505,6 +509,13 @@ private:
       if (progress) {
         gen::ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
                           tables[k]);
+      }
+      if (many && k % kStructuresAtOnce == 0) {
+        const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min(k + kStructuresAtOnce, tables.size()));
+        catalogue.ReadStructures(
+            Connection,
+            std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
       }
       std::string text = TableText(tables[k], Ticked);
       if (files) {

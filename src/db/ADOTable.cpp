@@ -223,19 +223,29 @@ std::string StructureQuery(const std::string& Table, const std::string& Quote, b
   return "SELECT * FROM " + name + (RowFilter ? " WHERE 1=0" : "");
 }
 
-void TADOTable::Open() {
-  Close();
-  TADOConnection& connection = OpenConnection();
-  THandle statement = NewStatement();
-  db::odbc::Succeeded(SQLSetStmtAttrW(statement.Get(), SQL_ATTR_MAX_ROWS,
+namespace {
+
+// Asks the driver for no more than a handful of rows on Statement.
+void LimitRows(const THandle& Statement) {
+  db::odbc::Succeeded(SQLSetStmtAttrW(Statement.Get(), SQL_ATTR_MAX_ROWS,
                                       reinterpret_cast<SQLPOINTER>(kMaxRecords), 0));
-  // MDBTools leaks the parsed expression of every WHERE clause; for it the row
-  // limit alone keeps the read small (no row is fetched anyway).
-  const bool rowFilter = connection.DbmsName() != "MDBTOOLS";
-  db::odbc::TWideText sql(StructureQuery(FTableName, connection.IdentifierQuote(), rowFilter));
-  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+}
+
+// The structure query of Table on Connection. MDBTools leaks the parsed
+// expression of every WHERE clause; for it the row limit alone keeps the read
+// small (no row is fetched anyway).
+std::string StructureQueryOn(const TADOConnection& Connection, const std::string& Table) {
+  const bool rowFilter = Connection.DbmsName() != "MDBTOOLS";
+  return StructureQuery(Table, Connection.IdentifierQuote(), rowFilter);
+}
+
+// The fields of Table from the result set of its structure query, open on
+// Statement, with the facts of the catalogue where that is the better source;
+// the catalogue rows and enum labels come from Catalogue where it has them.
+std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& Statement,
+                                    const std::string& Table, TRunCatalogue* Catalogue) {
   SQLSMALLINT columns = 0;
-  Check(SQLNumResultCols(statement.Get(), &columns), statement, "SQLNumResultCols");
+  Check(SQLNumResultCols(Statement.Get(), &columns), Statement, "SQLNumResultCols");
 
   std::vector<TField> fields;
   for (SQLUSMALLINT column = 1; column <= columns; ++column) {
@@ -247,14 +257,14 @@ void TADOTable::Open() {
         db::odbc::ReadDriverText([&](SQLWCHAR* Buffer, std::size_t Capacity, long long& Reported) {
           SQLSMALLINT length = 0;
           const SQLRETURN rc = Check(
-              SQLDescribeColW(statement.Get(), column, Buffer, static_cast<SQLSMALLINT>(Capacity),
+              SQLDescribeColW(Statement.Get(), column, Buffer, static_cast<SQLSMALLINT>(Capacity),
                               &length, &sqlType, &size, &digits, &nullable),
-              statement, "SQLDescribeCol");
+              Statement, "SQLDescribeCol");
           Reported = length;
           return rc;
         }).value_or(std::string());
-    const bool isUnsigned = NumericAttribute(statement, column, SQL_DESC_UNSIGNED);
-    const bool autoIncrement = NumericAttribute(statement, column, SQL_DESC_AUTO_UNIQUE_VALUE);
+    const bool isUnsigned = NumericAttribute(Statement, column, SQL_DESC_UNSIGNED);
+    const bool autoIncrement = NumericAttribute(Statement, column, SQL_DESC_AUTO_UNIQUE_VALUE);
     std::optional<int> ado = db::AdoTypeOfColumn(sqlType, isUnsigned);
     if (!ado) continue;
     std::optional<TFieldType> type = db::FieldTypeOfAdo(*ado, autoIncrement);
@@ -264,7 +274,7 @@ void TADOTable::Open() {
     field.DataType = *type;
     field.AdoType = *ado;
     field.Size = db::FieldSizeOf(*type, size, digits);
-    field.TypeName = TextAttribute(statement, column, SQL_DESC_TYPE_NAME);
+    field.TypeName = TextAttribute(Statement, column, SQL_DESC_TYPE_NAME);
     field.SqlType = sqlType;
     field.ColumnSize = size;
     field.DecimalDigits = db::DecimalDigitsOf(sqlType, digits);
@@ -273,23 +283,23 @@ void TADOTable::Open() {
     fields.push_back(std::move(field));
   }
 
-  const TFactSources sources = FactSourcesOf(connection.DbmsName());
+  const TFactSources sources = FactSourcesOf(Connection.DbmsName());
   std::vector<TCatalogueColumn> catalogue;
   if (sources.Catalogue && !fields.empty()) {
     // Without the catalogue the result set's facts stand.
     try {
       const auto described = [&] {
-        return std::make_pair(TextAttribute(statement, 1, SQL_DESC_CATALOG_NAME),
-                              TextAttribute(statement, 1, SQL_DESC_SCHEMA_NAME));
+        return std::make_pair(TextAttribute(Statement, 1, SQL_DESC_CATALOG_NAME),
+                              TextAttribute(Statement, 1, SQL_DESC_SCHEMA_NAME));
       };
-      if (FCatalogue != nullptr && FCatalogue->Read()) {
+      if (Catalogue != nullptr && Catalogue->Read()) {
         // The rows of one call for every table: those of its name, as the
         // table's own call would give them.
-        catalogue = ColumnsOfTable(FCatalogue->RowsNamed(FTableName), FTableName, described);
+        catalogue = ColumnsOfTable(Catalogue->RowsNamed(Table), Table, described);
       } else {
         catalogue = ColumnsOfTable(
-            FetchCatalogue(NewStatement(), PatternOf(FTableName, sources.PatternEscape)),
-            FTableName, described);
+            FetchCatalogue(Connection.NewStatement(), PatternOf(Table, sources.PatternEscape)),
+            Table, described);
       }
     } catch (const EDatabaseError&) {
       catalogue.clear();
@@ -309,8 +319,28 @@ void TADOTable::Open() {
     if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
     if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
   }
-  ReadFirstEnumValues(connection, FTableName, fields);
-  FFields = std::move(fields);
+  ReadFirstEnumValues(Connection, Table, fields,
+                      Catalogue != nullptr ? &Catalogue->EnumLabels() : nullptr);
+  return fields;
+}
+
+}  // namespace
+
+void TADOTable::Open() {
+  Close();
+  TADOConnection& connection = OpenConnection();
+  if (FCatalogue != nullptr) {
+    if (std::optional<std::vector<TField>> read = FCatalogue->TakeStructure(FTableName)) {
+      FFields = std::move(*read);
+      FStatement = NewStatement();
+      return;
+    }
+  }
+  THandle statement = NewStatement();
+  LimitRows(statement);
+  db::odbc::TWideText sql(StructureQueryOn(connection, FTableName));
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  FFields = DescribedFields(connection, statement, FTableName, FCatalogue);
   FStatement = std::move(statement);
 }
 
@@ -319,7 +349,7 @@ void TADOTable::Close() noexcept {
   FFields.clear();
 }
 
-void TColumnCatalogue::ReadAll(TADOConnection& Connection) {
+void TRunCatalogue::ReadAll(TADOConnection& Connection) {
   FRows.clear();
   FRead = false;
   if (!FactSourcesOf(Connection.DbmsName()).Catalogue || !Connection.Connected()) return;
@@ -335,8 +365,52 @@ void TColumnCatalogue::ReadAll(TADOConnection& Connection) {
   }
 }
 
-const std::vector<TCatalogueColumn>& TColumnCatalogue::RowsNamed(const std::string& Table) const {
+const std::vector<TCatalogueColumn>& TRunCatalogue::RowsNamed(const std::string& Table) const {
   static const std::vector<TCatalogueColumn> none;
   const auto found = FRows.find(platform::AsciiUppercase(Table));
   return found == FRows.end() ? none : found->second;
+}
+
+void TRunCatalogue::ReadStructures(TADOConnection& Connection,
+                                   const std::vector<std::string>& Tables) {
+  FStructures.clear();
+  // PostgreSQL's driver runs statements joined by ";" in one round trip and
+  // describes each result as it would alone. A table twice in one batch would
+  // share the driver's notes of the first, so each name is read once.
+  if (!FRead || !Connection.Connected() || Connection.DbmsName() != "PostgreSQL") return;
+  std::vector<std::string> names;
+  std::string sql;
+  try {
+    for (const std::string& table : Tables) {
+      if (std::find(names.begin(), names.end(), table) != names.end()) continue;
+      if (!sql.empty()) sql += ';';
+      sql += StructureQueryOn(Connection, table);
+      names.push_back(table);
+    }
+    if (names.size() < 2) return;
+    THandle statement = Connection.NewStatement();
+    LimitRows(statement);
+    db::odbc::TWideText text(sql);
+    Check(SQLExecDirectW(statement.Get(), text.Data(), SQL_NTS), statement, "SQLExecDirect");
+    std::map<std::string, std::vector<TField>> read;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+      if (at > 0 && Check(SQLMoreResults(statement.Get()), statement, "SQLMoreResults") ==
+                        SQL_NO_DATA) {
+        return;
+      }
+      read[names[at]] = DescribedFields(Connection, statement, names[at], this);
+    }
+    FStructures = std::move(read);
+  } catch (const EDatabaseError&) {
+    // Each table reads its own structure then.
+    FStructures.clear();
+  }
+}
+
+std::optional<std::vector<TField>> TRunCatalogue::TakeStructure(const std::string& Table) {
+  const auto found = FStructures.find(Table);
+  if (found == FStructures.end()) return std::nullopt;
+  std::vector<TField> fields = std::move(found->second);
+  FStructures.erase(found);
+  return fields;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ADOConnection.h"
@@ -42,10 +43,17 @@ struct TCatalogueColumn {
   std::optional<unsigned long long> Nullable;
 };
 
-// The column catalogue of every table of a connection, read in one call, for
-// a run over many tables; each table takes the rows that its own call would
-// give.
-class TColumnCatalogue {
+// The first label of each enum type of a PostgreSQL database, kept once read.
+struct TEnumLabels {
+  bool Read = false;
+  std::vector<std::pair<std::string, std::string>> Labels;  // type name, first label
+};
+
+// What a run over many tables reads at once instead of table by table: the
+// column catalogue of every table in one call, the structure of many tables
+// in one round trip, the enum labels once. Each table takes from it exactly
+// what its own calls would give.
+class TRunCatalogue {
 public:
   // Reads the catalogue; when the driver has none or refuses, Read() stays
   // false and each table asks for its own rows.
@@ -54,9 +62,22 @@ public:
   // The rows of the tables named Table in any letter case.
   const std::vector<TCatalogueColumn>& RowsNamed(const std::string& Table) const;
 
+  // Reads the fields of Tables with one statement each in one round trip,
+  // where the driver gives every result the facts it gives alone
+  // (PostgreSQL's), and only once the catalogue is read. Structures read
+  // before and not taken are dropped. When the driver refuses any of them,
+  // none is kept: each table then reads its own and meets its own error.
+  void ReadStructures(TADOConnection& Connection, const std::vector<std::string>& Tables);
+  // The fields read for Table, once; nothing when they were not read.
+  std::optional<std::vector<TField>> TakeStructure(const std::string& Table);
+
+  TEnumLabels& EnumLabels() { return FEnumLabels; }
+
 private:
   bool FRead = false;
   std::map<std::string, std::vector<TCatalogueColumn>> FRows;  // by upper-case table name
+  std::map<std::string, std::vector<TField>> FStructures;      // by exact table name
+  TEnumLabels FEnumLabels;
 };
 
 class TADOTable : public TADODataSet {
@@ -78,12 +99,13 @@ public:
   const TField& Fields(int Index) const { return FFields.at(static_cast<std::size_t>(Index)); }
   const std::vector<TField>& FieldList() const { return FFields; }
 
-  // Takes the catalogue rows from Catalogue (read beforehand, kept by the
-  // caller) instead of one call per table; null asks the driver each time.
-  void SetCatalogue(const TColumnCatalogue* Catalogue) { FCatalogue = Catalogue; }
+  // Takes the structure, the catalogue rows and the enum labels from
+  // Catalogue (read beforehand, kept by the caller) where it has them,
+  // instead of asking the driver; null asks the driver each time.
+  void SetCatalogue(TRunCatalogue* Catalogue) { FCatalogue = Catalogue; }
 
 private:
-  const TColumnCatalogue* FCatalogue = nullptr;
+  TRunCatalogue* FCatalogue = nullptr;
   std::string FTableName;
   std::vector<TField> FFields;
 };

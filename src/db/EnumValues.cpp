@@ -14,7 +14,8 @@ namespace {
 // these names are its own text types.
 bool MayBePostgresEnum(const TField& Field) {
   if (Field.SqlType != SQL_VARCHAR && Field.SqlType != SQL_WVARCHAR) return false;
-  static const char* const kTextTypes[] = {"varchar", "text", "bpchar", "name", "char"};
+  // bool too: read as text, the driver's default, it comes as varchar.
+  static const char* const kTextTypes[] = {"varchar", "text", "bpchar", "name", "char", "bool"};
   return std::none_of(std::begin(kTextTypes), std::end(kTextTypes),
                       [&](const char* Name) { return Field.TypeName == Name; });
 }
@@ -63,7 +64,7 @@ std::string FirstValueOfEnumType(std::string_view ColumnType) {
 }
 
 void ReadFirstEnumValues(TADOConnection& Connection, const std::string& Table,
-                         std::vector<TField>& Fields) {
+                         std::vector<TField>& Fields, TEnumLabels* Kept) {
   const std::string& dbms = Connection.DbmsName();
   const bool postgres = dbms == "PostgreSQL";
   const bool mariaDb = dbms == "MariaDB" || dbms == "MySQL";
@@ -74,7 +75,13 @@ void ReadFirstEnumValues(TADOConnection& Connection, const std::string& Table,
   if (!mayHaveEnum) return;
   try {
     if (postgres) {
-      const auto labels = Pairs(Connection, kPostgresFirstLabels, {});
+      TEnumLabels read;
+      TEnumLabels& source = Kept != nullptr ? *Kept : read;
+      if (!source.Read) {
+        source.Labels = Pairs(Connection, kPostgresFirstLabels, {});
+        source.Read = true;
+      }
+      const auto& labels = source.Labels;
       for (TField& field : Fields) {
         if (!MayBePostgresEnum(field)) continue;
         const auto label = std::find_if(labels.begin(), labels.end(), [&](const auto& Row) {

@@ -24,6 +24,7 @@
 #include "ADOTable.h"
 #include "ColumnTypes.h"
 #include "ConnectionProfile.h"
+#include "DatabaseError.h"
 #include "DbTestSupport.h"
 #include "DriverPrimaryKeys.h"
 #include "FieldCatalogue.h"
@@ -519,6 +520,73 @@ TEST_P(ColumnFacts, EngineTakesTheSampleOfEveryType) {
     const TOutcome rolledBack = raw.Rollback();
     ASSERT_TRUE(rolledBack.Ok) << rolledBack.Message;
   }
+}
+
+// Every fact of a field, for comparing two reads of one table.
+std::string FactsText(const TField& Field) {
+  std::ostringstream text;
+  text << Field.FieldName << '|' << Field.DataType << '|' << Field.Size << '|' << Field.AdoType
+       << '|' << Field.TypeName << '|' << Field.SqlType << '|' << Field.ColumnSize << '|'
+       << Field.DecimalDigits << '|' << NullableText(Field.Nullable) << '|'
+       << Field.AutoIncrement << '|' << Field.FirstValue;
+  return text.str();
+}
+
+std::vector<std::string> FactsOfTable(TADOTable& Table, const std::string& Name) {
+  Table.SetTableName(Name);
+  Table.Open();
+  std::vector<std::string> facts;
+  for (const TField& field : Table.FieldList()) facts.push_back(FactsText(field));
+  Table.Close();
+  return facts;
+}
+
+// A run over many tables reads the catalogue, the structures and the enum
+// labels at once; every table gets the facts it gets alone. PostgreSQL reads
+// the structures in one round trip, a table named twice among them as well.
+TEST_P(ColumnFacts, ARunOverManyTablesGivesTheFactsOfEachTableAlone) {
+  const TEngineCase& engine = GetParam();
+  std::vector<std::string> tables = engine.Tables;
+  tables.push_back(engine.Tables.front());
+  TADOTable alone(Connection);
+  std::vector<std::vector<std::string>> expected;
+  for (const std::string& name : tables) expected.push_back(FactsOfTable(alone, name));
+
+  TRunCatalogue catalogue;
+  catalogue.ReadAll(Connection);
+  EXPECT_EQ(catalogue.Read(), engine.Engine != TEngine::Access);
+  catalogue.ReadStructures(Connection, tables);
+  TADOTable inRun(Connection);
+  inRun.SetCatalogue(&catalogue);
+  for (std::size_t at = 0; at < tables.size(); ++at) {
+    SCOPED_TRACE("table " + tables[at]);
+    if (engine.Engine == TEngine::Postgres && at + 1 < tables.size()) {
+      // Read in the batch: the last name is a repeat, read on its own.
+      TRunCatalogue probe = catalogue;
+      EXPECT_TRUE(probe.TakeStructure(tables[at]).has_value());
+    }
+    EXPECT_EQ(FactsOfTable(inRun, tables[at]), expected[at]);
+  }
+}
+
+// A batch with a table the database refuses keeps none of its structures:
+// every table then reads its own, and the refused one fails as it does alone.
+TEST_P(ColumnFacts, ARefusedTableInARunFailsAsItDoesAlone) {
+  const TEngineCase& engine = GetParam();
+  std::vector<std::string> tables = engine.Tables;
+  tables.insert(tables.begin() + 1, "no such table");
+  TRunCatalogue catalogue;
+  catalogue.ReadAll(Connection);
+  catalogue.ReadStructures(Connection, tables);
+  for (const std::string& name : tables) {
+    TRunCatalogue probe = catalogue;
+    EXPECT_FALSE(probe.TakeStructure(name).has_value()) << name;
+  }
+  TADOTable inRun(Connection);
+  inRun.SetCatalogue(&catalogue);
+  inRun.SetTableName("no such table");
+  EXPECT_THROW(inRun.Open(), EDatabaseError);
+  EXPECT_FALSE(FactsOfTable(inRun, engine.Tables.back()).empty());
 }
 
 // gtest names an engine case by its label.
