@@ -394,8 +394,8 @@ void TRunCatalogue::ReadStructures(TADOConnection& Connection,
     Check(SQLExecDirectW(statement.Get(), text.Data(), SQL_NTS), statement, "SQLExecDirect");
     std::map<std::string, std::vector<TField>> read;
     for (std::size_t at = 0; at < names.size(); ++at) {
-      if (at > 0 && Check(SQLMoreResults(statement.Get()), statement, "SQLMoreResults") ==
-                        SQL_NO_DATA) {
+      if (at > 0 &&
+          Check(SQLMoreResults(statement.Get()), statement, "SQLMoreResults") == SQL_NO_DATA) {
         return;
       }
       read[names[at]] = DescribedFields(Connection, statement, names[at], this);

@@ -527,8 +527,8 @@ std::string FactsText(const TField& Field) {
   std::ostringstream text;
   text << Field.FieldName << '|' << Field.DataType << '|' << Field.Size << '|' << Field.AdoType
        << '|' << Field.TypeName << '|' << Field.SqlType << '|' << Field.ColumnSize << '|'
-       << Field.DecimalDigits << '|' << NullableText(Field.Nullable) << '|'
-       << Field.AutoIncrement << '|' << Field.FirstValue;
+       << Field.DecimalDigits << '|' << NullableText(Field.Nullable) << '|' << Field.AutoIncrement
+       << '|' << Field.FirstValue;
   return text.str();
 }
 
