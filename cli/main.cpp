@@ -33,6 +33,7 @@
 #include "PasswordInput.h"
 #include "ProgramFolders.h"
 #include "SignalCleanup.h"
+#include "TableReadAhead.h"
 #include "TemplateReader.h"
 #include "UnitMkSql.h"
 #include "Unitini.h"
@@ -272,11 +273,17 @@ private:
       password = *line;
     }
     DatabaseName = Profile.DatabaseName;
-    Connection.SetConnectionString(Profile.ConnectionString);
-    Connection.SetLoginPrompt(false);  // no dialog: the options give user and password
-    Connection.Open(user, password);
+    Login = {Profile.ConnectionString, user, password};
+    OpenLikeTheRun(Connection);
     if (!Connection.Connected()) throw TExit(kDatabase, "接続に失敗しました。");
     Names = NameRulesOf(Connection);
+  }
+
+  // Opens Target with the run's connection string, user and password.
+  void OpenLikeTheRun(TADOConnection& Target) const {
+    Target.SetConnectionString(Login.ConnectionString);
+    Target.SetLoginPrompt(false);  // no dialog: the options give user and password
+    Target.Open(Login.User, Login.Password);
   }
 
   int ListTables() {
@@ -418,12 +425,18 @@ private:
     return false;
   }
 
-  std::string TableText(const std::string& Table, const std::vector<bool>& Ticked) {
-    Fields.SetTableName(Table);
-    Fields.Open();
-    const std::vector<TField> fields = Fields.FieldList();
+  // The text of Table; its fields are Read when they were read ahead, else
+  // the table is read here.
+  std::string TableText(const std::string& Table, const std::vector<bool>& Ticked,
+                        std::optional<std::vector<TField>> Read) {
+    if (!Read) {
+      Fields.SetTableName(Table);
+      Fields.Open();
+      Read = Fields.FieldList();
+      Fields.Close();
+    }
+    const std::vector<TField>& fields = *Read;
     const std::vector<TFieldRow> rows = MakeFieldRows(fields, {});
-    Fields.Close();
     CheckNamed(rows, O.Where, Table);
     CheckNamed(rows, O.Skip, Table);
     std::vector<std::string> keys;
@@ -475,6 +488,10 @@ private:
   // the structures of this many tables in one round trip.
   static constexpr std::size_t kCatalogueAtOnce = 16;
   static constexpr std::size_t kStructuresAtOnce = 64;
+  // From this many tables on, PostgreSQL's are read ahead on this many more
+  // connections, while this one expands and writes.
+  static constexpr std::size_t kReadAheadFrom = 128;
+  static constexpr unsigned kReadAheadConnections = 3;
 
   int Generate(const std::vector<bool>& Ticked) {
     std::vector<std::string> listed;
@@ -505,19 +522,27 @@ private:
       TADOTable& Table;
       ~TForgetCatalogue() { Table.SetCatalogue(nullptr); }
     } forget{Fields};
+    std::optional<gen::TTableReadAhead> ahead;
+    if (catalogue.Read() && tables.size() >= kReadAheadFrom &&
+        Connection.DbmsName() == "PostgreSQL") {
+      ahead.emplace(tables, catalogue, kStructuresAtOnce, kReadAheadConnections,
+                    [this](TADOConnection& Reader) { OpenLikeTheRun(Reader); });
+    }
     for (std::size_t k = 0; k < tables.size(); ++k) {
       if (progress) {
         gen::ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
                           tables[k]);
       }
-      if (many && k % kStructuresAtOnce == 0) {
+      std::optional<std::vector<TField>> read;
+      if (ahead) read = ahead->Fields(k);
+      if (many && !read && k % kStructuresAtOnce == 0) {
         const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
                                                    std::min(k + kStructuresAtOnce, tables.size()));
         catalogue.ReadStructures(
             Connection,
             std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
       }
-      std::string text = TableText(tables[k], Ticked);
+      std::string text = TableText(tables[k], Ticked, std::move(read));
       if (files) {
         files->Add(gen::OutputFileName(tables[k]), text);
       } else {
@@ -536,6 +561,11 @@ private:
   TIni_Main Settings;
   std::vector<std::string> Titles;
   std::vector<std::string> FileNames;
+  struct TLogin {
+    std::string ConnectionString;
+    std::string User;
+    std::string Password;
+  } Login;  // of Connection, for the connections that read ahead
   TADOConnection Connection;
   TADOTable Fields{Connection};
   TADOQuery Query{Connection};

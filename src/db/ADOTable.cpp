@@ -350,25 +350,27 @@ void TADOTable::Close() noexcept {
 }
 
 void TRunCatalogue::ReadAll(TADOConnection& Connection) {
-  FRows.clear();
+  FRows.reset();
   FRead = false;
   if (!FactSourcesOf(Connection.DbmsName()).Catalogue || !Connection.Connected()) return;
   try {
+    TRows rows;
     for (TCatalogueColumn& row : FetchCatalogue(Connection.NewStatement(), "%")) {
       std::string key = platform::AsciiUppercase(row.Table);
-      FRows[std::move(key)].push_back(std::move(row));
+      rows[std::move(key)].push_back(std::move(row));
     }
+    FRows = std::make_shared<const TRows>(std::move(rows));
     FRead = true;
   } catch (const EDatabaseError&) {
     // Each table asks for its own rows then.
-    FRows.clear();
   }
 }
 
 const std::vector<TCatalogueColumn>& TRunCatalogue::RowsNamed(const std::string& Table) const {
   static const std::vector<TCatalogueColumn> none;
-  const auto found = FRows.find(platform::AsciiUppercase(Table));
-  return found == FRows.end() ? none : found->second;
+  if (!FRows) return none;
+  const auto found = FRows->find(platform::AsciiUppercase(Table));
+  return found == FRows->end() ? none : found->second;
 }
 
 void TRunCatalogue::ReadStructures(TADOConnection& Connection,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,7 +53,8 @@ struct TEnumLabels {
 // What a run over many tables reads at once instead of table by table: the
 // column catalogue of every table in one call, the structure of many tables
 // in one round trip, the enum labels once. Each table takes from it exactly
-// what its own calls would give.
+// what its own calls would give. A copy shares the catalogue rows and has
+// structures and labels of its own, for a reader on another connection.
 class TRunCatalogue {
 public:
   // Reads the catalogue; when the driver has none or refuses, Read() stays
@@ -74,9 +76,10 @@ public:
   TEnumLabels& EnumLabels() { return FEnumLabels; }
 
 private:
+  using TRows = std::map<std::string, std::vector<TCatalogueColumn>>;  // by upper-case table name
   bool FRead = false;
-  std::map<std::string, std::vector<TCatalogueColumn>> FRows;  // by upper-case table name
-  std::map<std::string, std::vector<TField>> FStructures;      // by exact table name
+  std::shared_ptr<const TRows> FRows;
+  std::map<std::string, std::vector<TField>> FStructures;  // by exact table name
   TEnumLabels FEnumLabels;
 };
 

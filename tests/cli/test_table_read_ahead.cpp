@@ -1,0 +1,158 @@
+// A run over many PostgreSQL tables reads their fields ahead on connections
+// of its own: each table gets the fields it gets alone, a table the database
+// refuses fails as it does alone, and without those connections the run reads
+// every table itself. The command line writes the same text either way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ADOConnection.h"
+#include "ADOTable.h"
+#include "DatabaseError.h"
+#include "GenProcess.h"
+#include "ScratchDatabase.h"
+#include "TableReadAhead.h"
+
+namespace {
+
+using gen_test::Env;
+using gen_test::Result;
+using gen_test::RunGen;
+using scratch_db::TPostgresScratch;
+using scratch_db::TRawConnection;
+
+// The tables of the script, made once for the file's tests.
+class ReadAhead : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (Env("SORVANE_PG_PORT").empty()) return;
+    Scratch = std::make_unique<TPostgresScratch>(
+        scratch_db::TScratchSetup{"sorvane_read_ahead_", "many_tables_pg.sql", true});
+  }
+  static void TearDownTestSuite() { Scratch.reset(); }
+
+  void SetUp() override {
+    SORVANE_REQUIRE_POSTGRES();
+    Connection.SetConnectionString(Scratch->AdoString);
+    Connection.Open(Scratch->User, Scratch->Password);
+    Connection.GetTableNames(Tables);
+    ASSERT_GE(Tables.size(), 140u);
+  }
+
+  void Connect(TADOConnection& Target) const {
+    Target.SetConnectionString(Scratch->AdoString);
+    Target.Open(Scratch->User, Scratch->Password);
+  }
+
+  static std::string FactsText(const std::vector<TField>& Fields) {
+    std::ostringstream text;
+    for (const TField& f : Fields) {
+      text << f.FieldName << '|' << f.DataType << '|' << f.Size << '|' << f.AdoType << '|'
+           << f.TypeName << '|' << f.SqlType << '|' << f.ColumnSize << '|' << f.DecimalDigits << '|'
+           << static_cast<int>(f.Nullable) << '|' << f.AutoIncrement << '|' << f.FirstValue << '\n';
+    }
+    return text.str();
+  }
+
+  std::string Alone(const std::string& Table) {
+    TADOTable table(Connection);
+    table.SetTableName(Table);
+    table.Open();
+    return FactsText(table.FieldList());
+  }
+
+  // The options before Args: the scratch database and every shipped format.
+  static std::vector<std::string> Common(const std::vector<std::string>& Args) {
+    std::vector<std::string> all = {"--connect",      Scratch->AdoString,
+                                    "--user",         Scratch->User,
+                                    "--password-env", "SORVANE_PG_PASSWORD",
+                                    "--formats-dir",  Env("SORVANE_SOURCE_DIR") + "/format"};
+    for (int format = 1; format <= 16; ++format)
+      all.push_back("--format=" + std::to_string(format));
+    all.insert(all.end(), Args.begin(), Args.end());
+    return all;
+  }
+
+  static std::unique_ptr<TPostgresScratch> Scratch;
+  TADOConnection Connection;
+  std::vector<std::string> Tables;
+};
+std::unique_ptr<TPostgresScratch> ReadAhead::Scratch;
+
+TEST_F(ReadAhead, EveryTableGetsTheFieldsItGetsAlone) {
+  TRunCatalogue catalogue;
+  catalogue.ReadAll(Connection);
+  ASSERT_TRUE(catalogue.Read());
+  std::atomic<int> connections{0};
+  std::size_t readAhead = 0;
+  {
+    gen::TTableReadAhead ahead(Tables, catalogue, 16, 3, [&](TADOConnection& Target) {
+      ++connections;
+      Connect(Target);
+    });
+    // Every batch lies within reach of the readers: they take them all.
+    const std::size_t batches = (Tables.size() + 15) / 16;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ahead.BatchesTaken() < batches && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(ahead.BatchesTaken(), batches);
+    for (std::size_t at = 0; at < Tables.size(); ++at) {
+      SCOPED_TRACE(Tables[at]);
+      const std::optional<std::vector<TField>> read = ahead.Fields(at);
+      ASSERT_TRUE(read.has_value());
+      ++readAhead;
+      EXPECT_EQ(FactsText(*read), Alone(Tables[at]));
+    }
+  }
+  EXPECT_EQ(connections.load(), 3);
+  EXPECT_EQ(readAhead, Tables.size());
+}
+
+TEST_F(ReadAhead, WithoutItsConnectionsTheRunReadsEveryTable) {
+  TRunCatalogue catalogue;
+  catalogue.ReadAll(Connection);
+  gen::TTableReadAhead ahead(Tables, catalogue, 16, 2,
+                             [](TADOConnection&) { throw EDatabaseError("too many connections"); });
+  for (std::size_t at = 0; at < Tables.size(); ++at) EXPECT_FALSE(ahead.Fields(at)) << at;
+}
+
+// sorvane-gen writes the same text for a run that reads ahead (--all) as for
+// runs of a few tables, which read each table alone; a refused table then
+// ends both with the same message and status.
+TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
+  const Result all = RunGen(Common({"generate", "--all"}));
+  ASSERT_EQ(all.Status, 0) << all.Err;
+  std::string pieces;
+  for (std::size_t first = 0; first < Tables.size(); first += 15) {
+    std::vector<std::string> args = {"generate", "--"};
+    for (std::size_t at = first; at < std::min(first + 15, Tables.size()); ++at) {
+      args.push_back(Tables[at]);
+    }
+    const Result piece = RunGen(Common(args));
+    ASSERT_EQ(piece.Status, 0) << piece.Err;
+    pieces += piece.Out;
+  }
+  EXPECT_EQ(all.Out, pieces);
+
+  // A view whose structure query fails while it is planned.
+  TRawConnection raw(Scratch->RawString);
+  ASSERT_TRUE(raw.Run("CREATE VIEW \"plain_70b\" AS SELECT 1 / 0 AS a").Ok);
+  const Result refusedAll = RunGen(Common({"generate", "--all"}));
+  const Result refusedAlone = RunGen(Common({"generate", "plain_70b"}));
+  EXPECT_EQ(refusedAll.Status, 2) << refusedAll.Err;
+  EXPECT_EQ(refusedAlone.Status, 2) << refusedAlone.Err;
+  EXPECT_NE(refusedAlone.Err.find("division by zero"), std::string::npos) << refusedAlone.Err;
+  EXPECT_EQ(refusedAll.Err, refusedAlone.Err);
+  EXPECT_EQ(refusedAll.Out, "");
+  ASSERT_TRUE(raw.Run("DROP VIEW \"plain_70b\"").Ok);
+}
+
+}  // namespace
