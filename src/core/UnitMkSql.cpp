@@ -837,9 +837,49 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
   return 1;
 }
 
-void LoadFormatTable(const std::string& FolderPath,
-                     const std::function<int32_t(const std::string& Title)>& AddEntry,
-                     const std::function<void(const std::string& Text)>& ShowMessage) {
+namespace {
+
+// The templates whose titles LoadFormatTitles read without their bodies.
+struct PendingBodies {
+  std::string Folder;
+  std::vector<std::string> Names;  // of every position
+  std::vector<bool> Pending;       // by position
+};
+PendingBodies Pending;
+
+// A template larger than this has its title read from this much of its start.
+constexpr std::size_t kTitleBytes = 8192;
+
+// The message of a template whose body lines did not all fit.
+std::string DroppedMessage(const std::string& ShownName, int64_t Dropped) {
+  return ShownName + ": 本文が1024行を超えたため、1025行目以降の" + std::to_string(Dropped) +
+         "行は読み込みませんでした。";
+}
+
+// The title that the #TITLE lines of Text give (the last one counts); empty
+// when there is none.
+std::string TitleOf(std::string_view Text) {
+  platform::TemplateLineReader reader(Text);
+  std::string_view view;
+  std::string line;
+  std::string key;
+  std::string value;
+  std::string title;
+  while (reader.Next(view)) {
+    if (view.size() < 2 || view[0] != '#' || view[1] == '#') continue;
+    line.assign(view.data(), view.size());
+    if (ParseFormatLine(line, key, value) == 1 && key == "#TITLE") title = value;
+  }
+  return title;
+}
+
+// Loads the "*.txt" of FolderPath as LoadFormatTable does; with TitlesFirst a
+// template larger than kTitleBytes gets only its title, from its start, and
+// is left pending for LoadPendingFormatBodies.
+void LoadTemplates(const std::string& FolderPath,
+                   const std::function<int32_t(const std::string& Title)>& AddEntry,
+                   const std::function<void(const std::string& Text)>& ShowMessage,
+                   bool TitlesFirst) {
   // Records that an earlier load filled and this one does not reach are
   // emptied, also when a template error ends the load.
   struct EmptyUnused {
@@ -849,6 +889,7 @@ void LoadFormatTable(const std::string& FolderPath,
     }
   } emptyUnused{FormatCount};
 
+  Pending = PendingBodies{};
   std::vector<std::string> names;
   // An empty path names no folder (not the working folder).
   if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &names);
@@ -859,7 +900,7 @@ void LoadFormatTable(const std::string& FolderPath,
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i >= static_cast<std::size_t>(kMaxFormats)) {
       ShowMessage(kLimitMessage);
-      return;
+      break;
     }
     const std::string& name = names[i];
     TFormatRec& r = FormatTable[FormatCount];
@@ -867,17 +908,89 @@ void LoadFormatTable(const std::string& FolderPath,
     ResetRecord(r);
     // The record may be half filled when reading fails; it is not counted.
     emptyUnused.previousCount = std::max(emptyUnused.previousCount, FormatCount + 1);
-    const int64_t dropped = ReadTemplate(FolderPath + name, FormatCount);
+    int64_t dropped = 0;
+    bool pending = false;
+    if (TitlesFirst) {
+      platform::TemplateStart start = platform::ReadTemplateStart(FolderPath + name, kTitleBytes);
+      if (start.Whole) {
+        TemplateText& kept = TemplateTexts[FormatCount];
+        kept.Text = std::move(start.Text);
+        dropped = ParseTemplateText(kept.Text, r, kept.ShownLines);
+      } else {
+        r.Title = TitleOf(start.Text);
+        pending = true;
+      }
+    } else {
+      dropped = ReadTemplate(FolderPath + name, FormatCount);
+    }
     // File names are shown as UTF-8 even when they came from the original
     // platform in code page 932.
     const std::string shownName = platform::FileTextToUtf8(name);
     if (r.Title.empty()) r.Title = shownName;
     r.ListIndex = AddEntry(r.Title);
     ++FormatCount;
-    if (dropped > 0) {
-      ShowMessage(shownName + ": 本文が1024行を超えたため、1025行目以降の" +
-                  std::to_string(dropped) + "行は読み込みませんでした。");
+    Pending.Pending.push_back(pending);
+    if (dropped > 0) ShowMessage(DroppedMessage(shownName, dropped));
+  }
+  if (std::find(Pending.Pending.begin(), Pending.Pending.end(), true) != Pending.Pending.end()) {
+    Pending.Folder = FolderPath;
+    names.resize(Pending.Pending.size());
+    Pending.Names = std::move(names);
+  } else {
+    Pending = PendingBodies{};
+  }
+}
+
+}  // namespace
+
+void LoadFormatTable(const std::string& FolderPath,
+                     const std::function<int32_t(const std::string& Title)>& AddEntry,
+                     const std::function<void(const std::string& Text)>& ShowMessage) {
+  LoadTemplates(FolderPath, AddEntry, ShowMessage, false);
+}
+
+void LoadFormatTitles(const std::string& FolderPath,
+                      const std::function<int32_t(const std::string& Title)>& AddEntry,
+                      const std::function<void(const std::string& Text)>& ShowMessage) {
+  LoadTemplates(FolderPath, AddEntry, ShowMessage, true);
+}
+
+bool FormatBodiesPending() {
+  return !Pending.Pending.empty();
+}
+
+void LoadPendingFormatBodies(
+    const std::function<void(int32_t ListIndex, const std::string& Title)>& Retitle,
+    const std::function<void(int32_t Count)>& KeepEntries,
+    const std::function<void(const std::string& Text)>& ShowMessage) {
+  // Taken first: whatever happens below, nothing is pending after it.
+  const PendingBodies taken = std::move(Pending);
+  Pending = PendingBodies{};
+  const int32_t count = std::min(FormatCount, static_cast<int32_t>(taken.Pending.size()));
+  for (int32_t k = 0; k < count; ++k) {
+    if (!taken.Pending[static_cast<std::size_t>(k)]) continue;
+    TFormatRec& r = FormatTable[k];
+    const int32_t listIndex = r.ListIndex;
+    const std::string shownTitle = r.Title;
+    const std::string& name = taken.Names[static_cast<std::size_t>(k)];
+    ReleaseText(k);
+    ResetRecord(r);
+    int64_t dropped = 0;
+    try {
+      dropped = ReadTemplate(taken.Folder + name, k);
+    } catch (...) {
+      // As a load that fails at this template: the ones before it stay.
+      const int32_t loaded = FormatCount;
+      FormatCount = k;
+      for (int32_t e = k; e < loaded; ++e) EmptyRecord(e);
+      KeepEntries(k);
+      throw;
     }
+    const std::string shownName = platform::FileTextToUtf8(name);
+    if (r.Title.empty()) r.Title = shownName;
+    r.ListIndex = listIndex;
+    if (r.Title != shownTitle) Retitle(listIndex, r.Title);
+    if (dropped > 0) ShowMessage(DroppedMessage(shownName, dropped));
   }
 }
 

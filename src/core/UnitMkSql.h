@@ -115,6 +115,28 @@ void LoadFormatTable(const std::string& FolderPath,
                      const std::function<int32_t(const std::string& Title)>& AddEntry,
                      const std::function<void(const std::string& Text)>& ShowMessage);
 
+// Loads the templates of FolderPath as LoadFormatTable does, but a template
+// too large to be read at once gets only its title (from the #TITLE lines of
+// its first 8 KB, else its file name) and stays pending: its body, and its
+// other settings, are read by LoadPendingFormatBodies. For a window that
+// shows its format list before it reads large templates.
+void LoadFormatTitles(const std::string& FolderPath,
+                      const std::function<int32_t(const std::string& Title)>& AddEntry,
+                      const std::function<void(const std::string& Text)>& ShowMessage);
+
+// Whether LoadFormatTitles left templates to read.
+bool FormatBodiesPending();
+
+// Reads the templates that LoadFormatTitles left pending; a later load of the
+// table drops them. Retitle gets an entry whose whole file gives another
+// title than its start did. A template that cannot be read throws as in
+// LoadFormatTable: the formats before it stay, and KeepEntries gets their
+// count, the list to be cut to it. Nothing is pending afterwards.
+void LoadPendingFormatBodies(
+    const std::function<void(int32_t ListIndex, const std::string& Title)>& Retitle,
+    const std::function<void(int32_t Count)>& KeepEntries,
+    const std::function<void(const std::string& Text)>& ShowMessage);
+
 // The file names (no folder) of the templates that LoadFormatTable loads from
 // FolderPath (ending in "/"), in the order of the format list.
 std::vector<std::string> FormatFileNames(const std::string& FolderPath);

@@ -32,6 +32,17 @@ std::string ReadFileBytes(const std::string& Path);
 // character. Throws FileReadError.
 std::string ReadTemplateText(const std::string& Path);
 
+// The start of a template file, for its title before its whole text is read.
+// When the file's text ends within MaxBytes (its end or a byte 26), Whole is
+// set and Text is what ReadTemplateText gives. Otherwise Text holds the
+// complete lines of the first MaxBytes bytes, read as ReadTemplateText reads
+// a file of only those bytes. Throws FileReadError.
+struct TemplateStart {
+  std::string Text;
+  bool Whole = false;
+};
+TemplateStart ReadTemplateStart(const std::string& Path, std::size_t MaxBytes);
+
 // Cuts a text into lines. In a text that holds a CR, CR LF and a CR not
 // followed by LF end a line and a lone LF stays in the line, so Windows files
 // read as they always have. A text without any CR is a Linux text file, and LF

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "FileDescriptor.h"
@@ -52,6 +53,35 @@ ReadResult ReadWholeFile(const std::string& Path, std::string& Bytes, bool Regul
     used += static_cast<std::size_t>(got);
   }
   Bytes.resize(used);
+  return ReadResult::Read;
+}
+
+ReadResult ReadFileStart(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
+                         bool& Whole, int* Errno) {
+  Bytes.clear();
+  Whole = false;
+  int raw;
+  do {
+    raw = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return Fail(errno, Errno);
+  FileDescriptor fd(raw);
+  // One byte more than wanted tells whether the file goes on.
+  Bytes.resize(MaxBytes + 1);
+  std::size_t used = 0;
+  while (used < Bytes.size()) {
+    const ssize_t got = ::read(fd.Get(), &Bytes[used], Bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int reason = errno;
+      Bytes.clear();
+      return Fail(reason, Errno);
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  Whole = used <= MaxBytes;
+  Bytes.resize(std::min(used, MaxBytes));
   return ReadResult::Read;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -18,5 +19,10 @@ enum class ReadResult { Read, Missing, Failed };
 // the status of the file as it was opened.
 ReadResult ReadWholeFile(const std::string& Path, std::string& Bytes, bool RegularOnly = false,
                          int* Errno = nullptr, struct stat* Info = nullptr);
+
+// Reads at most MaxBytes of the file at Path from its start into Bytes
+// (replaced); Whole says that the file ended within them. Errno as above.
+ReadResult ReadFileStart(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
+                         bool& Whole, int* Errno = nullptr);
 
 }  // namespace platform

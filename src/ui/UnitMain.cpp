@@ -195,11 +195,14 @@ void TFormMain::resizeEvent(QResizeEvent* Event) {
 
 bool TFormMain::event(QEvent* Event) {
   const bool handled = QMainWindow::event(Event);
-  // UpdateRequest paints the window; after the first one, the icons.
+  // UpdateRequest paints the window; after the first one, the icons and the
+  // bodies of large templates, whose titles the list already shows.
   if (!FThemeIconsAsked && Event->type() == QEvent::UpdateRequest) {
     FThemeIconsAsked = true;
     QMetaObject::invokeMethod(
         this, [this] { RunHandler([this] { SetThemeIcons(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { LoadFormatBodies(); }); }, Qt::QueuedConnection);
   }
   return handled;
 }
@@ -229,7 +232,7 @@ void TFormMain::FormCreate() {
   // Beside the executable, or in the user's folders for an installed program.
   FFolders = platform::PrepareProgramFolders(FExePath, platform::UserEnvironment::FromProcess());
   if (!FFolders.Problem.empty()) dialogs::ShowMessage(Q(FFolders.Problem));
-  LoadFormats(FFolders.FormatFolder);
+  LoadFormats(FFolders.FormatFolder, true);
 
   Ini_Main = std::make_unique<TIni_Main>();
   Ini_Main->SetIniFileName(FFolders.SettingsFile);
@@ -355,19 +358,22 @@ void TFormMain::imgSub1Click() {
   if (FormVer != nullptr) FormVer->exec();
 }
 
-void TFormMain::LoadFormats(const std::string& FolderPath) {
+void TFormMain::LoadFormats(const std::string& FolderPath, bool TitlesFirst) {
   QListWidget* list = ui->cbOutList;
   list->clear();
-  LoadFormatTable(
-      FolderPath,
-      [list](const std::string& Title) {
-        auto entry = std::make_unique<QListWidgetItem>(Q(Title));
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-        list->addItem(entry.release());
-        return static_cast<int32_t>(list->count() - 1);
-      },
-      [](const std::string& Text) { dialogs::ShowMessage(Q(Text)); });
+  const auto addEntry = [list](const std::string& Title) {
+    auto entry = std::make_unique<QListWidgetItem>(Q(Title));
+    entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    entry->setCheckState(Qt::Unchecked);
+    list->addItem(entry.release());
+    return static_cast<int32_t>(list->count() - 1);
+  };
+  const auto showMessage = [](const std::string& Text) { dialogs::ShowMessage(Q(Text)); };
+  if (TitlesFirst) {
+    LoadFormatTitles(FolderPath, addEntry, showMessage);
+  } else {
+    LoadFormatTable(FolderPath, addEntry, showMessage);
+  }
   // The loader's own listing, in its order: the file of each entry.
   FFormatFiles.clear();
   if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &FFormatFiles);
@@ -375,6 +381,23 @@ void TFormMain::LoadFormats(const std::string& FolderPath) {
   FFormatFiles.resize(static_cast<std::size_t>(
       std::min<int>(list->count(), static_cast<int>(FFormatFiles.size()))));
   UpdateFormatEditors();
+}
+
+void TFormMain::LoadFormatBodies() {
+  if (!FormatBodiesPending()) return;
+  QListWidget* list = ui->cbOutList;
+  LoadPendingFormatBodies(
+      [list](int32_t Entry, const std::string& Title) {
+        if (QListWidgetItem* item = list->item(Entry)) item->setText(Q(Title));
+      },
+      [this, list](int32_t Count) {
+        while (list->count() > Count) {
+          const std::unique_ptr<QListWidgetItem> gone(list->takeItem(list->count() - 1));
+        }
+        FFormatFiles.resize(std::min(FFormatFiles.size(), static_cast<std::size_t>(Count)));
+        UpdateFormatEditors();
+      },
+      [](const std::string& Text) { dialogs::ShowMessage(Q(Text)); });
 }
 
 void TFormMain::rbSw1Click(QObject* Sender) {

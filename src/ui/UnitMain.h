@@ -60,7 +60,12 @@ public:
   void imgSub1Click();
 
   // Empties cbOutList and loads the formats of FolderPath (ending in "/").
-  void LoadFormats(const std::string& FolderPath);
+  // Loads the format list; with TitlesFirst large templates get only their
+  // titles, their bodies following in LoadFormatBodies.
+  void LoadFormats(const std::string& FolderPath, bool TitlesFirst = false);
+  // Reads the bodies that a load of titles first left; nothing when none is
+  // left. Whatever uses the formats' text calls it first.
+  void LoadFormatBodies();
 
   // Mode rule of the two radio buttons; Sender is the button switched on.
   void rbSw1Click(QObject* Sender);
@@ -117,7 +122,7 @@ private:
   void ReloadFormats();
   // The tool bar's icons from the icon theme, given after the first paint.
   void SetThemeIcons();
-  bool FThemeIconsAsked = false;
+  bool FThemeIconsAsked = false;  // and the templates' bodies
   // Opens the template of the chosen format entry in an editor.
   void miFormatEditClick();
   // Asks for a file name and opens an editor on a new template of that name.

@@ -203,6 +203,7 @@ TRunInputs TFormMain::RunInputs() const {
 }
 
 void TFormMain::GenerationRun() {
+  LoadFormatBodies();
   ui->pbInc->setValue(0);
   TRunInputs inputs = RunInputs();
 

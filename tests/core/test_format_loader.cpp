@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "TemplateTestSupport.h"
@@ -413,6 +414,100 @@ TEST_F(FormatLoaderTest, CodePage932FileNameIsShownAsUtf8) {
   TempFolder folder;
   WriteBytes(folder / "\x95\x5c.txt", CrLf({"A"}));
   EXPECT_EQ(Load(folder.Slash()).Entries, Lines{"表.txt"});
+  EXPECT_EQ(BodyOf(FormatTable[0]), Lines{"A"});
+}
+
+// Everything a record holds, for comparing two loads of one folder.
+std::string RecordText(const TFormatRec& R) {
+  std::string text = std::to_string(R.ListIndex) + "|" + R.Title + "|" + R.TextQ + "|" +
+                     std::to_string(R.AutoQuo) + "|" + R.Dummy + "|" + R.FieldSep + "|" +
+                     R.WhereSep + "|" + std::to_string(static_cast<int>(R.NameQuote)) + "|" +
+                     std::to_string(static_cast<int>(R.NameEscape)) + "|" +
+                     std::to_string(static_cast<int>(R.Language)) + "|" +
+                     std::to_string(R.TrimEnd) + "|" + std::to_string(R.TypeMap.size()) + "|";
+  for (const std::string& line : BodyOf(R)) text += line + "\n";
+  return text;
+}
+
+// Titles first, then the bodies: the list shows at once what the whole load
+// shows, a title found only past the start is put right, the message of a
+// long template comes with its body, and the records end as the whole load
+// leaves them.
+TEST_F(FormatLoaderTest, TitlesFirstThenBodiesEndAsTheWholeLoad) {
+  TempFolder folder;
+  Lines filler(400, "SELECT ###FIELD# FROM ###TABLE# -- padding to pass the start");
+  Lines big = {"#TITLE=大きい", "#TEXTQ='", "#FIELDSEP=,"};
+  big.insert(big.end(), filler.begin(), filler.end());
+  Lines lateTitle = filler;
+  lateTitle.insert(lateTitle.end(), {"#TITLE=後ろの題", "#NAMEQUOTE=ON", "last"});
+  Lines tooLong(1030, "##F###FIELD#");
+  tooLong.insert(tooLong.begin(), "#TITLE=長い");
+  WriteBytes(folder / "1_small.txt", CrLf({"#TITLE=小さい", "A"}));
+  WriteBytes(folder / "2_big.txt", CrLf(big));
+  WriteBytes(folder / "3_late.txt", CrLf(lateTitle));
+  WriteBytes(folder / "4_long.txt", CrLf(tooLong));
+
+  const template_test::LoadResult whole = Load(folder.Slash());
+  std::vector<std::string> expected;
+  for (int k = 0; k < FormatCount; ++k) expected.push_back(RecordText(FormatTable[k]));
+  ASSERT_EQ(whole.Messages.size(), 1u);
+  ClearCatalogue();
+
+  template_test::LoadResult titles;
+  LoadFormatTitles(
+      folder.Slash(),
+      [&](const std::string& Title) {
+        titles.Entries.push_back(Title);
+        return static_cast<int32_t>(titles.Entries.size() - 1);
+      },
+      [&](const std::string& Text) { titles.Messages.push_back(Text); });
+  EXPECT_EQ(titles.Entries, (Lines{"小さい", "大きい", "3_late.txt", "長い"}));
+  EXPECT_TRUE(titles.Messages.empty());
+  EXPECT_EQ(FormatTable[2].LineCount, 0);  // not read yet
+  ASSERT_TRUE(FormatBodiesPending());
+
+  LoadPendingFormatBodies(
+      [&](int32_t Entry, const std::string& Title) { titles.Entries.at(Entry) = Title; },
+      [](int32_t) { FAIL() << "no template failed"; },
+      [&](const std::string& Text) { titles.Messages.push_back(Text); });
+  EXPECT_FALSE(FormatBodiesPending());
+  EXPECT_EQ(titles.Entries, whole.Entries);
+  EXPECT_EQ(titles.Messages, whole.Messages);
+  ASSERT_EQ(FormatCount, static_cast<int32_t>(expected.size()));
+  for (int k = 0; k < FormatCount; ++k) EXPECT_EQ(RecordText(FormatTable[k]), expected[k]) << k;
+
+  // A whole load drops what a load of titles left.
+  LoadFormatTitles(
+      folder.Slash(), [](const std::string&) { return 0; }, [](const std::string&) {});
+  ASSERT_TRUE(FormatBodiesPending());
+  Load(folder.Slash());
+  EXPECT_FALSE(FormatBodiesPending());
+}
+
+// A large template gone before its body is read ends the list there, as a
+// load that fails at it does.
+TEST_F(FormatLoaderTest, ABodyThatCannotBeReadEndsTheList) {
+  TempFolder folder;
+  const Lines filler(400, "SELECT ###FIELD# FROM ###TABLE# -- padding to pass the start");
+  WriteBytes(folder / "a.txt", CrLf({"#TITLE=first", "A"}));
+  WriteBytes(folder / "b.txt", CrLf(filler));
+  WriteBytes(folder / "c.txt", CrLf(filler));
+  LoadFormatTitles(
+      folder.Slash(), [](const std::string&) { return FormatCount; }, [](const std::string&) {});
+  ASSERT_EQ(FormatCount, 3);
+  std::filesystem::remove(folder / "b.txt");
+  int32_t kept = -1;
+  EXPECT_THROW(
+      LoadPendingFormatBodies([](int32_t, const std::string&) {},
+                              [&](int32_t Count) { kept = Count; }, [](const std::string&) {}),
+      std::system_error);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(FormatCount, 1);
+  EXPECT_FALSE(FormatBodiesPending());
+  for (int k : {1, 2}) {
+    EXPECT_EQ(FormatTable[k].Title, "") << k;
+    EXPECT_EQ(FormatTable[k].LineCount, 0) << k;
+  }
   EXPECT_EQ(BodyOf(FormatTable[0]), Lines{"A"});
 }
 

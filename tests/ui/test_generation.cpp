@@ -19,6 +19,7 @@
 
 #include "SourceView.h"
 #include "UiTestSupport.h"
+#include "UnitMkSql.h"
 
 namespace {
 
@@ -395,6 +396,45 @@ TEST_F(GenerationWithoutFormats, AnEmptyFormatListGivesAnEmptyTextInANewTab) {
   EXPECT_EQ(Tabs->count(), 1);
   EXPECT_EQ(Text(), "");
   EXPECT_TRUE(Find<QWidget>(*Window, "pnlSub6")->isVisible());
+}
+
+// Besides the small formats, one too large to be read before the window
+// shows: its title stands only at its end, its settings too.
+class GenerationWithALargeFormat : public Generation {
+protected:
+  void AddFormats() override {
+    AddTestFormats(Program);
+    std::string large;
+    for (int line = 0; line < 300; ++line) {
+      large += "-- line " + std::to_string(line) + " of a large format, ###TABLE#\r\n";
+    }
+    large += "##F###Q####FIELD####Q###\r\n#TEXTQ=\"\r\n#TITLE=Large\r\n";
+    WriteBytes(Program.Formats() + "/d.txt", large);
+  }
+};
+
+TEST_F(GenerationWithALargeFormat, ItsBodyAndTitleFollowTheFirstPaintAndARunReadsThemFirst) {
+  ASSERT_EQ(Formats->count(), 4);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !FormatBodiesPending(); }));
+  EXPECT_EQ(S(Formats->item(3)->text()), "Large");
+  EXPECT_EQ(FormatTable[3].LineCount, 301);
+
+  // As before the first paint: the titles read, the bodies still to come.
+  int32_t entries = 0;
+  LoadFormatTitles(
+      Program.Formats() + "/", [&](const std::string&) { return entries++; },
+      [](const std::string&) {});
+  ASSERT_TRUE(FormatBodiesPending());
+  EXPECT_EQ(FormatTable[3].LineCount, 0);
+  AddStandardRows();
+  Tick(3);
+  Generate();
+  EXPECT_FALSE(FormatBodiesPending());
+  const std::string text = Text();
+  EXPECT_EQ(text.rfind("-- line 0 of a large format, ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("-- line 299 of a large format, "), std::string::npos);
+  EXPECT_NE(text.find("\"NAME\""), std::string::npos) << "its own quote text";
+  EXPECT_EQ(S(Formats->item(3)->text()), "Large");
 }
 
 TEST_F(Generation, APressOfTheButtonDuringARunRunsAfterItInItsOwnTab) {
