@@ -839,16 +839,18 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
 
 namespace {
 
+// The file names of the formats of the last load, in list order.
+std::vector<std::string> LoadedNames;
+
 // The templates whose titles LoadFormatTitles read without their bodies.
 struct PendingBodies {
   std::string Folder;
-  std::vector<std::string> Names;  // of every position
-  std::vector<bool> Pending;       // by position
+  std::vector<bool> Pending;  // by position
 };
 PendingBodies Pending;
 
 // A template larger than this has its title read from this much of its start.
-constexpr std::size_t kTitleBytes = 8192;
+constexpr std::size_t kTitleBytes = 4096;
 
 // The message of a template whose body lines did not all fit.
 std::string DroppedMessage(const std::string& ShownName, int64_t Dropped) {
@@ -856,8 +858,9 @@ std::string DroppedMessage(const std::string& ShownName, int64_t Dropped) {
          "行は読み込みませんでした。";
 }
 
-// The title that the #TITLE lines of Text give (the last one counts); empty
-// when there is none.
+// The title that the #TITLE lines of the raw bytes of a template's start give
+// (the last one counts), converted on its own as a whole file would be;
+// empty when there is none.
 std::string TitleOf(std::string_view Text) {
   platform::TemplateLineReader reader(Text);
   std::string_view view;
@@ -870,7 +873,7 @@ std::string TitleOf(std::string_view Text) {
     line.assign(view.data(), view.size());
     if (ParseFormatLine(line, key, value) == 1 && key == "#TITLE") title = value;
   }
-  return title;
+  return platform::FileTextToUtf8(std::move(title));
 }
 
 // Loads the "*.txt" of FolderPath as LoadFormatTable does; with TitlesFirst a
@@ -891,6 +894,14 @@ void LoadTemplates(const std::string& FolderPath,
 
   Pending = PendingBodies{};
   std::vector<std::string> names;
+  // The names of the formats registered, also when a template ends the load.
+  struct KeepNames {
+    std::vector<std::string>& names;
+    ~KeepNames() {
+      names.resize(std::min(names.size(), static_cast<std::size_t>(FormatCount)));
+      LoadedNames = std::move(names);
+    }
+  } keepNames{names};
   // An empty path names no folder (not the working folder).
   if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &names);
   FormatCount = 0;
@@ -934,8 +945,6 @@ void LoadTemplates(const std::string& FolderPath,
   }
   if (std::find(Pending.Pending.begin(), Pending.Pending.end(), true) != Pending.Pending.end()) {
     Pending.Folder = FolderPath;
-    names.resize(Pending.Pending.size());
-    Pending.Names = std::move(names);
   } else {
     Pending = PendingBodies{};
   }
@@ -972,7 +981,7 @@ void LoadPendingFormatBodies(
     TFormatRec& r = FormatTable[k];
     const int32_t listIndex = r.ListIndex;
     const std::string shownTitle = r.Title;
-    const std::string& name = taken.Names[static_cast<std::size_t>(k)];
+    const std::string name = LoadedNames.at(static_cast<std::size_t>(k));
     ReleaseText(k);
     ResetRecord(r);
     int64_t dropped = 0;
@@ -983,6 +992,7 @@ void LoadPendingFormatBodies(
       const int32_t loaded = FormatCount;
       FormatCount = k;
       for (int32_t e = k; e < loaded; ++e) EmptyRecord(e);
+      LoadedNames.resize(static_cast<std::size_t>(k));
       KeepEntries(k);
       throw;
     }
@@ -1188,6 +1198,10 @@ void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFie
   text += kClosingLine;
   if (F.TrimEnd) TrimLineEnds(text);
   SourceText = std::move(text);
+}
+
+const std::vector<std::string>& LoadedFormatFiles() {
+  return LoadedNames;
 }
 
 std::vector<std::string> FormatFileNames(const std::string& FolderPath) {

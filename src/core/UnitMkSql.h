@@ -137,6 +137,11 @@ void LoadPendingFormatBodies(
     const std::function<void(int32_t Count)>& KeepEntries,
     const std::function<void(const std::string& Text)>& ShowMessage);
 
+// The file names (no folder, as the folder lists them) of the formats that
+// the last load registered, in list order; a load that failed part way gives
+// those before the failing template.
+const std::vector<std::string>& LoadedFormatFiles();
+
 // The file names (no folder) of the templates that LoadFormatTable loads from
 // FolderPath (ending in "/"), in the order of the format list.
 std::vector<std::string> FormatFileNames(const std::string& FolderPath);

@@ -57,12 +57,15 @@ TemplateStart ReadTemplateStart(const std::string& Path, std::size_t MaxBytes) {
   }
   TemplateStart start;
   start.Whole = CutAtEndOfText(bytes) || whole;
-  if (!start.Whole) {
-    // Only complete lines: a line, or a character, cut short is left out.
-    const std::size_t end = bytes.find_last_of("\r\n");
-    bytes.resize(end == std::string::npos ? 0 : end + 1);
+  if (start.Whole) {
+    start.Text = TemplateTextOf(std::move(bytes));
+    return start;
   }
-  start.Text = TemplateTextOf(std::move(bytes));
+  // Only complete lines: a line, or a character, cut short is left out.
+  const std::size_t end = bytes.find_last_of("\r\n");
+  bytes.resize(end == std::string::npos ? 0 : end + 1);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  start.Text = std::move(bytes);
   return start;
 }
 

@@ -34,9 +34,10 @@ std::string ReadTemplateText(const std::string& Path);
 
 // The start of a template file, for its title before its whole text is read.
 // When the file's text ends within MaxBytes (its end or a byte 26), Whole is
-// set and Text is what ReadTemplateText gives. Otherwise Text holds the
-// complete lines of the first MaxBytes bytes, read as ReadTemplateText reads
-// a file of only those bytes. Throws FileReadError.
+// set and Text is what ReadTemplateText gives. Otherwise Text holds the bytes
+// of the complete lines of the first MaxBytes bytes as they are in the file,
+// without a byte order mark: deciding their encoding takes the whole file.
+// Throws FileReadError.
 struct TemplateStart {
   std::string Text;
   bool Whole = false;

@@ -375,11 +375,7 @@ void TFormMain::LoadFormats(const std::string& FolderPath, bool TitlesFirst) {
     LoadFormatTable(FolderPath, addEntry, showMessage);
   }
   // The loader's own listing, in its order: the file of each entry.
-  FFormatFiles.clear();
-  if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &FFormatFiles);
-  platform::SortNames(FFormatFiles);
-  FFormatFiles.resize(static_cast<std::size_t>(
-      std::min<int>(list->count(), static_cast<int>(FFormatFiles.size()))));
+  FFormatFiles = LoadedFormatFiles();
   UpdateFormatEditors();
 }
 
