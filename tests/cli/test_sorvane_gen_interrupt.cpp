@@ -1,6 +1,7 @@
 // sorvane-gen interrupted by SIGINT or SIGTERM at random points of a long
 // `generate --all --output` run: it dies of the signal, leaves no temporary
-// file behind, and every file in the output folder is whole.
+// file behind, and every file in the output folder is whole. On SQLite, and
+// on PostgreSQL, where such a run reads ahead on connections of its own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,13 +12,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "GenProcess.h"
+#include "ScratchDatabase.h"
 
 extern char** environ;
 
@@ -75,45 +79,24 @@ pid_t Start(const std::vector<std::string>& Args) {
   return error == 0 ? pid : -1;
 }
 
-TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
-  TempFolder folder;
-  // A few hundred tables of a dozen columns each.
-  std::string sql = "BEGIN;";
-  for (int t = 0; t < 300; ++t) {
-    sql += "CREATE TABLE t" + std::to_string(t) + " (id integer primary key";
-    for (int c = 0; c < 12; ++c) sql += ", c" + std::to_string(c) + " varchar(20)";
-    sql += ");";
-  }
-  sql += "COMMIT;";
-  const std::string db = folder / "many.db";
-  test_support::WriteBytes(folder / "many.sql", sql);
-  ASSERT_EQ(std::system(("sqlite3 " + Quoted(db) + " <" + Quoted(folder / "many.sql")).c_str()), 0);
+// The arguments of a run that writes into the folder it is given.
+using TRunArgs = std::function<std::vector<std::string>(const std::string& Out)>;
 
-  const auto args = [&](const std::string& Out) {
-    return std::vector<std::string>{SORVANE_GEN,
-                                    "--connect",
-                                    SqliteString(db),
-                                    "--formats-dir",
-                                    gen_test::Formats(),
-                                    "--format=1",
-                                    "--format=3",
-                                    "--format=5",
-                                    "--where-keys",
-                                    "generate",
-                                    "--all",
-                                    "--output",
-                                    Out};
-  };
-
+// Runs Args whole, then again and again stopped by a signal at random points
+// of its writing: no temporary file is left but after SIGKILL, which the next
+// run cleans up, and every file is the whole run's. Folder takes the outputs.
+void ExpectSignalsLeaveWholeFiles(const std::string& Folder, const TRunArgs& args,
+                                  std::size_t Tables) {
+  const std::string folder = Folder;
   // The whole run, for the files every interrupted run must match.
-  const std::string whole = folder / "whole";
+  const std::string whole = folder + "/whole";
   const pid_t first = Start(args(whole));
   ASSERT_GT(first, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::map<std::string, std::string> expected = FilesOf(whole);
-  ASSERT_EQ(expected.size(), 300u);
+  ASSERT_EQ(expected.size(), Tables);
 
   // Each run is stopped at a random point of its writing, told by what the
   // folder holds, not by time: so many temporary or renamed files, or so many
@@ -131,7 +114,7 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
   int killed = 0;
   for (int run = 0; run < 45 && killed < 12; ++run) {
     const int signal = signals[run % 3];
-    const std::string out = folder / ("out" + std::to_string(run));
+    const std::string out = folder + "/out" + std::to_string(run);
     const pid_t pid = Start(args(out));
     ASSERT_GT(pid, 0);
     const std::size_t target = point(random);
@@ -174,6 +157,68 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
     std::filesystem::remove_all(out);
   }
   EXPECT_GE(killed, 12);
+}
+
+TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
+  TempFolder folder;
+  // A few hundred tables of a dozen columns each.
+  std::string sql = "BEGIN;";
+  for (int t = 0; t < 300; ++t) {
+    sql += "CREATE TABLE t" + std::to_string(t) + " (id integer primary key";
+    for (int c = 0; c < 12; ++c) sql += ", c" + std::to_string(c) + " varchar(20)";
+    sql += ");";
+  }
+  sql += "COMMIT;";
+  const std::string db = folder / "many.db";
+  test_support::WriteBytes(folder / "many.sql", sql);
+  ASSERT_EQ(std::system(("sqlite3 " + Quoted(db) + " <" + Quoted(folder / "many.sql")).c_str()), 0);
+  ExpectSignalsLeaveWholeFiles(
+      folder / "runs",
+      [&](const std::string& Out) {
+        return std::vector<std::string>{SORVANE_GEN,
+                                        "--connect",
+                                        SqliteString(db),
+                                        "--formats-dir",
+                                        gen_test::Formats(),
+                                        "--format=1",
+                                        "--format=3",
+                                        "--format=5",
+                                        "--where-keys",
+                                        "generate",
+                                        "--all",
+                                        "--output",
+                                        Out};
+      },
+      300);
+}
+
+TEST(SorvaneGenInterrupt, ASignalDuringAReadAheadLeavesOnlyWholeFiles) {
+  SORVANE_REQUIRE_POSTGRES();
+  const scratch_db::TPostgresScratch scratch(
+      scratch_db::TScratchSetup{"sorvane_interrupt_", "many_tables_pg.sql", true});
+  TempFolder folder;
+  ExpectSignalsLeaveWholeFiles(
+      folder / "runs",
+      [&](const std::string& Out) {
+        return std::vector<std::string>{SORVANE_GEN,
+                                        "--connect",
+                                        scratch.AdoString,
+                                        "--user",
+                                        scratch.User,
+                                        "--password-env",
+                                        "SORVANE_PG_PASSWORD",
+                                        "--formats-dir",
+                                        gen_test::Formats(),
+                                        "--format=1",
+                                        "--format=3",
+                                        "--format=5",
+                                        "--where-keys",
+                                        "generate",
+                                        "--all",
+                                        "--output",
+                                        Out};
+      },
+      140);
 }
 
 }  // namespace
