@@ -117,7 +117,7 @@ void LoadFormatTable(const std::string& FolderPath,
 
 // Loads the templates of FolderPath as LoadFormatTable does, but a template
 // too large to be read at once gets only its title (from the #TITLE lines of
-// its first 8 KB, else its file name) and stays pending: its body, and its
+// its first 4 KB, else its file name) and stays pending: its body, and its
 // other settings, are read by LoadPendingFormatBodies. For a window that
 // shows its format list before it reads large templates.
 void LoadFormatTitles(const std::string& FolderPath,
