@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "GenProcess.h"
-#include "ScratchDatabase.h"
+#include "PgScratch.h"
 
 extern char** environ;
 
@@ -194,8 +194,7 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
 
 TEST(SorvaneGenInterrupt, ASignalDuringAReadAheadLeavesOnlyWholeFiles) {
   SORVANE_REQUIRE_POSTGRES();
-  const scratch_db::TPostgresScratch scratch(
-      scratch_db::TScratchSetup{"sorvane_interrupt_", "many_tables_pg.sql", true});
+  const gen_test::TPgScratch scratch("sorvane_interrupt_", "many_tables_pg.sql");
   TempFolder folder;
   ExpectSignalsLeaveWholeFiles(
       folder / "runs",

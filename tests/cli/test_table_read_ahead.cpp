@@ -17,7 +17,7 @@
 #include "ADOTable.h"
 #include "DatabaseError.h"
 #include "GenProcess.h"
-#include "ScratchDatabase.h"
+#include "PgScratch.h"
 #include "TableReadAhead.h"
 
 namespace {
@@ -25,30 +25,28 @@ namespace {
 using gen_test::Env;
 using gen_test::Result;
 using gen_test::RunGen;
-using scratch_db::TPostgresScratch;
-using scratch_db::TRawConnection;
+using gen_test::TPgScratch;
 
 // The tables of the script, made once for the file's tests.
 class ReadAhead : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (Env("SORVANE_PG_PORT").empty()) return;
-    Scratch = std::make_unique<TPostgresScratch>(
-        scratch_db::TScratchSetup{"sorvane_read_ahead_", "many_tables_pg.sql", true});
+    Scratch = std::make_unique<TPgScratch>("sorvane_read_ahead_", "many_tables_pg.sql");
   }
   static void TearDownTestSuite() { Scratch.reset(); }
 
   void SetUp() override {
     SORVANE_REQUIRE_POSTGRES();
     Connection.SetConnectionString(Scratch->AdoString);
-    Connection.Open(Scratch->User, Scratch->Password);
+    Connection.Open(Scratch->User, Env("SORVANE_PG_PASSWORD"));
     Connection.GetTableNames(Tables);
     ASSERT_GE(Tables.size(), 140u);
   }
 
   void Connect(TADOConnection& Target) const {
     Target.SetConnectionString(Scratch->AdoString);
-    Target.Open(Scratch->User, Scratch->Password);
+    Target.Open(Scratch->User, Env("SORVANE_PG_PASSWORD"));
   }
 
   static std::string FactsText(const std::vector<TField>& Fields) {
@@ -80,11 +78,11 @@ protected:
     return all;
   }
 
-  static std::unique_ptr<TPostgresScratch> Scratch;
+  static std::unique_ptr<TPgScratch> Scratch;
   TADOConnection Connection;
   std::vector<std::string> Tables;
 };
-std::unique_ptr<TPostgresScratch> ReadAhead::Scratch;
+std::unique_ptr<TPgScratch> ReadAhead::Scratch;
 
 TEST_F(ReadAhead, EveryTableGetsTheFieldsItGetsAlone) {
   TRunCatalogue catalogue;
@@ -143,8 +141,7 @@ TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
   EXPECT_EQ(all.Out, pieces);
 
   // A view whose structure query fails while it is planned.
-  TRawConnection raw(Scratch->RawString);
-  ASSERT_TRUE(raw.Run("CREATE VIEW \"plain_70b\" AS SELECT 1 / 0 AS a").Ok);
+  Scratch->Sql("CREATE VIEW \"plain_70b\" AS SELECT 1 / 0 AS a");
   const Result refusedAll = RunGen(Common({"generate", "--all"}));
   const Result refusedAlone = RunGen(Common({"generate", "plain_70b"}));
   EXPECT_EQ(refusedAll.Status, 2) << refusedAll.Err;
@@ -152,7 +149,7 @@ TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
   EXPECT_NE(refusedAlone.Err.find("division by zero"), std::string::npos) << refusedAlone.Err;
   EXPECT_EQ(refusedAll.Err, refusedAlone.Err);
   EXPECT_EQ(refusedAll.Out, "");
-  ASSERT_TRUE(raw.Run("DROP VIEW \"plain_70b\"").Ok);
+  Scratch->Sql("DROP VIEW \"plain_70b\"");
 }
 
 }  // namespace
