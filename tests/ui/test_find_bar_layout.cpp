@@ -171,4 +171,23 @@ TEST_F(FindBarLayout, NothingOverlapsOrIsCutAtAnyWindowWidthWithAnyStatus) {
   }
 }
 
+// The status keeps room for its longest text in the font it has when the bar
+// opens, also after a font change made while the bar was closed.
+TEST_F(FindBarLayout, TheStatusKeepsRoomForItsLongestTextInTheFontOfItsOpening) {
+  QTest::keyClick(Edit, Qt::Key_Escape);
+  ASSERT_FALSE(Bar->isVisible());
+  QFont larger = Pane->font();
+  larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() * 2 : 30);
+  Pane->setFont(larger);
+  QTest::keyClick(Pane, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(Bar->isVisible());
+  const QLabel* status = Find<QLabel>(*Bar, "lbFindStatus");
+  const QFontMetrics metrics(status->font());
+  for (const QString& text :
+       {QStringLiteral("見つかりません"), QStringLiteral("先頭に戻って検索しました"),
+        QStringLiteral("末尾に戻って検索しました")}) {
+    EXPECT_GE(status->minimumWidth(), metrics.horizontalAdvance(text)) << text.toStdString();
+  }
+}
+
 }  // namespace

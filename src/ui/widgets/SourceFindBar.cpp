@@ -206,7 +206,6 @@ TSourceFindBar::TSourceFindBar(TSourceView& Owner) : QFrame(&Owner), View(Owner)
   CloseButton.setToolTip(QStringLiteral("閉じる (Esc)"));
   CloseButton.setAutoRaise(true);
   StatusLabel.installEventFilter(this);
-  KeepRoomForStatus();
   using Role = TFindBarLayout::Role;
   Row.AddWidget(&Edit, Role::SearchBox);
   Row.AddWidget(&MatchCase, Role::MayWrap);
@@ -243,6 +242,7 @@ void TSourceFindBar::KeepRoomForStatus() {
   }
   const QMargins frame = StatusLabel.contentsMargins();
   StatusLabel.setMinimumWidth(widest + frame.left() + frame.right() + 2 * StatusLabel.margin());
+  FRoomKept = true;
 }
 
 // A control that wants another size (a new font, the clear button's first
@@ -256,6 +256,7 @@ bool TSourceFindBar::event(QEvent* Event) {
 void TSourceFindBar::Open(const QString& Initial) {
   // Its icon loads the icon theme; not before the bar is first wanted.
   Edit.setClearButtonEnabled(true);
+  if (!FRoomKept) KeepRoomForStatus();
   show();
   raise();
   if (!Initial.isEmpty() && Initial != Edit.text()) {
@@ -315,7 +316,11 @@ void TSourceFindBar::ShowResult(TSourceView::FindResult Result, TSourceView::Fin
 bool TSourceFindBar::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == &StatusLabel &&
       (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)) {
-    KeepRoomForStatus();
+    if (isVisible()) {
+      KeepRoomForStatus();
+    } else {
+      FRoomKept = false;  // measured again when the bar opens
+    }
   }
   if (Watched == &Edit &&
       (Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride)) {

@@ -83,8 +83,11 @@ private:
   void Refresh();
   void ShowResult(TSourceView::FindResult Result, TSourceView::FindFrom From);
   // The status line keeps the width of its longest text, so that the bar
-  // keeps its shape whatever it says.
+  // keeps its shape whatever it says. Measured when the bar opens and when
+  // the font changes while it shows: measuring loads the font, which a
+  // window that never searches does not need before its first paint.
   void KeepRoomForStatus();
+  bool FRoomKept = false;
 
   TSourceView& View;
   TFindBarLayout Row;
