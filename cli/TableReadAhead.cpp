@@ -79,14 +79,14 @@ void TTableReadAhead::Run(const TConnect& Connect) {
   while (const std::optional<std::size_t> batch = TakeBatch()) {
     const std::size_t first = *batch * FBatchSize;
     const std::size_t end = std::min(first + FBatchSize, FTables.size());
-    // The copy shares the catalogue rows; the structures are a saving only,
-    // each table reads its own when they are missing.
+    // The copy shares the catalogue rows. The structures are a saving only:
+    // whatever keeps them from being read, each table reads its own.
     TRunCatalogue catalogue = FCatalogue;
     try {
       catalogue.ReadStructures(
           connection, std::vector<std::string>(FTables.begin() + first, FTables.begin() + end));
     } catch (...) {
-      catalogue.ReadStructures(connection, {});
+      // ReadStructures keeps none of them then.
     }
     TADOTable table(connection);
     table.SetCatalogue(&catalogue);

@@ -35,6 +35,7 @@
 #include "SignalCleanup.h"
 #include "TableReadAhead.h"
 #include "TemplateReader.h"
+#include "TextEncoding.h"
 #include "UnitMkSql.h"
 #include "Unitini.h"
 
@@ -176,8 +177,11 @@ private:
           return static_cast<int32_t>(Titles.size() - 1);
         },
         [](const std::string& Text) { gen::Say(Text); });
-    FileNames = FormatFileNames(folder);
-    FileNames.resize(Titles.size());
+    // The loader's own listing, shown as UTF-8 as the loader shows names.
+    FileNames.clear();
+    for (const std::string& name : LoadedFormatFiles()) {
+      FileNames.push_back(platform::FileTextToUtf8(name));
+    }
   }
 
   int ListFormats() {

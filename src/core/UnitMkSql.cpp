@@ -149,13 +149,17 @@ int64_t ParseTemplateText(std::string_view Text, TFormatRec& r, int32_t& ShownLi
   return dropped;
 }
 
-// Reads one template into the record at Position, whose lines show the
-// template's text kept for that position; returns how many body lines did not
-// fit.
-int64_t ReadTemplate(const std::string& Path, int32_t Position) {
+// Keeps Text, a template's whole text, for Position and reads it into the
+// record there, whose lines show it; returns how many body lines did not fit.
+int64_t KeepTemplate(std::string Text, int32_t Position) {
   TemplateText& kept = TemplateTexts[Position];
-  kept.Text = platform::ReadTemplateText(Path);
+  kept.Text = std::move(Text);
   return ParseTemplateText(kept.Text, FormatTable[Position], kept.ShownLines);
+}
+
+// Reads the template at Path into the record at Position, as KeepTemplate.
+int64_t ReadTemplate(const std::string& Path, int32_t Position) {
+  return KeepTemplate(platform::ReadTemplateText(Path), Position);
 }
 
 // ---- expansion ----
@@ -924,9 +928,7 @@ void LoadTemplates(const std::string& FolderPath,
     if (TitlesFirst) {
       platform::TemplateStart start = platform::ReadTemplateStart(FolderPath + name, kTitleBytes);
       if (start.Whole) {
-        TemplateText& kept = TemplateTexts[FormatCount];
-        kept.Text = std::move(start.Text);
-        dropped = ParseTemplateText(kept.Text, r, kept.ShownLines);
+        dropped = KeepTemplate(std::move(start.Text), FormatCount);
       } else {
         r.Title = TitleOf(start.Text);
         pending = true;

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -79,17 +78,22 @@ pid_t Start(const std::vector<std::string>& Args) {
   return error == 0 ? pid : -1;
 }
 
-// The arguments of a run that writes into the folder it is given.
-using TRunArgs = std::function<std::vector<std::string>(const std::string& Out)>;
-
-// Runs Args whole, then again and again stopped by a signal at random points
-// of its writing: no temporary file is left but after SIGKILL, which the next
-// run cleans up, and every file is the whole run's. Folder takes the outputs.
-void ExpectSignalsLeaveWholeFiles(const std::string& Folder, const TRunArgs& args,
-                                  std::size_t Tables) {
-  const std::string folder = Folder;
+// Runs sorvane-gen with the Connect options into a folder, writing every
+// table with three formats and the keys in the WHERE clauses, whole and then
+// again and again stopped by a signal at random points of its writing: no
+// temporary file is left but after SIGKILL, which the next run cleans up, and
+// every file is the whole run's. Folder takes the outputs.
+void ExpectSignalsLeaveWholeFiles(const std::string& Folder,
+                                  const std::vector<std::string>& Connect, std::size_t Tables) {
+  const auto args = [&](const std::string& Out) {
+    std::vector<std::string> all = {SORVANE_GEN};
+    all.insert(all.end(), Connect.begin(), Connect.end());
+    all.insert(all.end(), {"--formats-dir", gen_test::Formats(), "--format=1", "--format=3",
+                           "--format=5", "--where-keys", "generate", "--all", "--output", Out});
+    return all;
+  };
   // The whole run, for the files every interrupted run must match.
-  const std::string whole = folder + "/whole";
+  const std::string whole = Folder + "/whole";
   const pid_t first = Start(args(whole));
   ASSERT_GT(first, 0);
   int status = 0;
@@ -114,7 +118,7 @@ void ExpectSignalsLeaveWholeFiles(const std::string& Folder, const TRunArgs& arg
   int killed = 0;
   for (int run = 0; run < 45 && killed < 12; ++run) {
     const int signal = signals[run % 3];
-    const std::string out = folder + "/out" + std::to_string(run);
+    const std::string out = Folder + "/out" + std::to_string(run);
     const pid_t pid = Start(args(out));
     ASSERT_GT(pid, 0);
     const std::size_t target = point(random);
@@ -172,52 +176,17 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
   const std::string db = folder / "many.db";
   test_support::WriteBytes(folder / "many.sql", sql);
   ASSERT_EQ(std::system(("sqlite3 " + Quoted(db) + " <" + Quoted(folder / "many.sql")).c_str()), 0);
-  ExpectSignalsLeaveWholeFiles(
-      folder / "runs",
-      [&](const std::string& Out) {
-        return std::vector<std::string>{SORVANE_GEN,
-                                        "--connect",
-                                        SqliteString(db),
-                                        "--formats-dir",
-                                        gen_test::Formats(),
-                                        "--format=1",
-                                        "--format=3",
-                                        "--format=5",
-                                        "--where-keys",
-                                        "generate",
-                                        "--all",
-                                        "--output",
-                                        Out};
-      },
-      300);
+  ExpectSignalsLeaveWholeFiles(folder / "runs", {"--connect", SqliteString(db)}, 300);
 }
 
 TEST(SorvaneGenInterrupt, ASignalDuringAReadAheadLeavesOnlyWholeFiles) {
   SORVANE_REQUIRE_POSTGRES();
   const gen_test::TPgScratch scratch("sorvane_interrupt_", "many_tables_pg.sql");
   TempFolder folder;
-  ExpectSignalsLeaveWholeFiles(
-      folder / "runs",
-      [&](const std::string& Out) {
-        return std::vector<std::string>{SORVANE_GEN,
-                                        "--connect",
-                                        scratch.AdoString,
-                                        "--user",
-                                        scratch.User,
-                                        "--password-env",
-                                        "SORVANE_PG_PASSWORD",
-                                        "--formats-dir",
-                                        gen_test::Formats(),
-                                        "--format=1",
-                                        "--format=3",
-                                        "--format=5",
-                                        "--where-keys",
-                                        "generate",
-                                        "--all",
-                                        "--output",
-                                        Out};
-      },
-      140);
+  ExpectSignalsLeaveWholeFiles(folder / "runs",
+                               {"--connect", scratch.AdoString, "--user", scratch.User,
+                                "--password-env", "SORVANE_PG_PASSWORD"},
+                               140);
 }
 
 }  // namespace

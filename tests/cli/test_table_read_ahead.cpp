@@ -50,13 +50,9 @@ protected:
   }
 
   static std::string FactsText(const std::vector<TField>& Fields) {
-    std::ostringstream text;
-    for (const TField& f : Fields) {
-      text << f.FieldName << '|' << f.DataType << '|' << f.Size << '|' << f.AdoType << '|'
-           << f.TypeName << '|' << f.SqlType << '|' << f.ColumnSize << '|' << f.DecimalDigits << '|'
-           << static_cast<int>(f.Nullable) << '|' << f.AutoIncrement << '|' << f.FirstValue << '\n';
-    }
-    return text.str();
+    std::string text;
+    for (const TField& field : Fields) text += db_test::FactsText(field) + '\n';
+    return text;
   }
 
   std::string Alone(const std::string& Table) {

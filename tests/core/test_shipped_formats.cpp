@@ -19,15 +19,7 @@ namespace {
 using template_test::ReadBytes;
 using Names = std::vector<std::string>;
 
-std::string SourceDir() {
-  // ctest sets it to the source folder.
-  const char* dir = std::getenv("SORVANE_SOURCE_DIR");
-  if (dir == nullptr) {
-    ADD_FAILURE() << "SORVANE_SOURCE_DIR is not set";
-    return ".";
-  }
-  return dir;
-}
+using template_test::SourceDir;
 
 Names SortedTemplates(const std::string& Folder) {
   Names names;

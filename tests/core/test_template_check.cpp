@@ -286,15 +286,7 @@ TEST(TemplateCheck, QuotesWhereAutoQuoPutsTheSeparator) {
   ExpectProblems(cases);
 }
 
-std::string SourceDir() {
-  // ctest sets it to the source folder.
-  const char* dir = std::getenv("SORVANE_SOURCE_DIR");
-  if (dir == nullptr) {
-    ADD_FAILURE() << "SORVANE_SOURCE_DIR is not set";
-    return ".";
-  }
-  return dir;
-}
+using template_test::SourceDir;
 
 TEST(TemplateCheck, ShippedFormatsHaveNoProblem) {
   const std::string folder = SourceDir() + "/format/";

@@ -31,6 +31,7 @@
 #include "NameQuoting.h"
 #include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
+#include "TemplateTestSupport.h"
 #include "UnitMkSql.h"
 
 namespace {
@@ -302,12 +303,7 @@ protected:
     Connection.Open(Scratch->User, Scratch->Password);
 
     // The shipped formats, in the order of the format list.
-    const std::string folder = Env("SORVANE_SOURCE_DIR") + "/format/";
-    int32_t entries = 0;
-    LoadFormatTable(
-        folder, [&](const std::string&) { return entries++; },
-        [](const std::string& Text) { ADD_FAILURE() << "loading the formats said: " << Text; });
-    const std::vector<std::string> files = FormatFileNames(folder);
+    const std::vector<std::string> files = template_test::LoadShippedFormats();
     for (const TSqlFormat& format : kSqlFormats) {
       const auto at = std::find(files.begin(), files.end(), format.File);
       ASSERT_NE(at, files.end()) << format.File << " is not shipped";

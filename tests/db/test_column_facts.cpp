@@ -34,11 +34,13 @@
 #include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
 #include "StringRules.h"
+#include "TemplateTestSupport.h"
 #include "UnitMkSql.h"
 
 namespace {
 
 using db_test::Env;
+using db_test::FactsText;
 using scratch_db::TMariaDbScratch;
 using scratch_db::TOutcome;
 using scratch_db::TPostgresScratch;
@@ -468,12 +470,7 @@ TEST_P(ColumnFacts, EveryFieldTellsWhatTheCatalogueSays) {
 TEST_P(ColumnFacts, EngineTakesTheSampleOfEveryType) {
   const TEngineCase& engine = GetParam();
   if (engine.Engine == TEngine::Access) GTEST_SKIP() << "the Access file is only read";
-  const std::string folder = Env("SORVANE_SOURCE_DIR") + "/format/";
-  int32_t entries = 0;
-  LoadFormatTable(
-      folder, [&](const std::string&) { return entries++; },
-      [](const std::string& Text) { ADD_FAILURE() << "loading the formats said: " << Text; });
-  const std::vector<std::string> files = FormatFileNames(folder);
+  const std::vector<std::string> files = template_test::LoadShippedFormats();
 
   TADOTable table(Connection);
   table.SetTableName("every_type");
@@ -520,16 +517,6 @@ TEST_P(ColumnFacts, EngineTakesTheSampleOfEveryType) {
     const TOutcome rolledBack = raw.Rollback();
     ASSERT_TRUE(rolledBack.Ok) << rolledBack.Message;
   }
-}
-
-// Every fact of a field, for comparing two reads of one table.
-std::string FactsText(const TField& Field) {
-  std::ostringstream text;
-  text << Field.FieldName << '|' << Field.DataType << '|' << Field.Size << '|' << Field.AdoType
-       << '|' << Field.TypeName << '|' << Field.SqlType << '|' << Field.ColumnSize << '|'
-       << Field.DecimalDigits << '|' << NullableText(Field.Nullable) << '|' << Field.AutoIncrement
-       << '|' << Field.FirstValue;
-  return text.str();
 }
 
 std::vector<std::string> FactsOfTable(TADOTable& Table, const std::string& Name) {

@@ -60,6 +60,17 @@ inline const std::vector<std::string> kPgTables = {
     "elsewhere", "Parts",      "customer_names", "customers",
     "notes",     "odd \"name", "order_lines",    "日本語 テーブル"};
 
+// Every fact that TADOTable reads of Field, on one line, for comparing two
+// reads of one table.
+inline std::string FactsText(const TField& Field) {
+  static const char* const kNullable[] = {"Unknown", "No", "Yes"};
+  return Field.FieldName + '|' + std::to_string(Field.DataType) + '|' + std::to_string(Field.Size) +
+         '|' + std::to_string(Field.AdoType) + '|' + Field.TypeName + '|' +
+         std::to_string(Field.SqlType) + '|' + std::to_string(Field.ColumnSize) + '|' +
+         std::to_string(Field.DecimalDigits) + '|' + kNullable[static_cast<int>(Field.Nullable)] +
+         '|' + std::to_string(Field.AutoIncrement) + '|' + Field.FirstValue;
+}
+
 // Stops and starts the spare PostgreSQL server of script/services; starts it
 // again when the test ends early.
 class SpareServer {

@@ -1,12 +1,14 @@
 // Helpers for tests of templates, listing and expansion: a temporary folder,
 // whole-file reads and writes, a format record set up in the catalogue, and a
-// load that records the check-list entries and messages.
+// load that records the check-list entries and messages, the shipped formats
+// loaded.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -76,6 +78,27 @@ inline LoadResult Load(const std::string& Folder) {
   LoadResult result;
   LoadInto(Folder, result);
   return result;
+}
+
+// The source folder, which ctest gives every test.
+inline std::string SourceDir() {
+  const char* dir = std::getenv("SORVANE_SOURCE_DIR");
+  if (dir == nullptr) {
+    ADD_FAILURE() << "SORVANE_SOURCE_DIR is not set";
+    return ".";
+  }
+  return dir;
+}
+
+// Loads the shipped formats into the catalogue, any message failing the test;
+// their file names, in the order of the format list.
+inline std::vector<std::string> LoadShippedFormats() {
+  const std::string folder = SourceDir() + "/format/";
+  int32_t entries = 0;
+  LoadFormatTable(
+      folder, [&](const std::string&) { return entries++; },
+      [](const std::string& Text) { ADD_FAILURE() << "loading the formats said: " << Text; });
+  return FormatFileNames(folder);
 }
 
 // The body lines of a loaded record.
