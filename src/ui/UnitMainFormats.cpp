@@ -229,7 +229,7 @@ void TFormMain::OpenFormatEditor(const std::string& FileName) {
   editor->setObjectName(QStringLiteral("frmFormat%1").arg(FEditors.size()));
   editor->SetRunInputs(PreviewInputs());
   editor->SetOtherTitles(TitlesBesides(FileName));
-  editor->OnSaved = [this](TFormFormat&) {
+  editor->OnFileChanged = [this](TFormFormat&) {
     // As F5: the list reloads and the ticks stay by title.
     miFormatReloadClick();
   };
