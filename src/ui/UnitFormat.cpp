@@ -271,9 +271,9 @@ bool TFormFormat::miFormatSaveClick() {
     return false;
   }
   // A change on disk that the editor has not shown yet (its event still
-  // waits, or the file came back after it was seen gone) is never written
-  // over without a question.
-  if (!FNew && FileExists(FPath) && (!FOnDisk || platform::ReadFileBytes(FPath) != FDiskBytes)) {
+  // waits, or the file came back other than it went) is never written over
+  // without a question.
+  if (!FNew && FileExists(FPath) && platform::ReadFileBytes(FPath) != FDiskBytes) {
     if (!AskAboutDisk(QStringLiteral("%1 はほかのプログラムで変更されています。\n"
                                      "上書きして保存しますか？")
                           .arg(Q(FPath)))) {
