@@ -126,6 +126,15 @@ grep -qx 'Upstream-Name: Sorvane' "$copyright" || fail "$copyright names no Upst
 grep -qx 'Files: \*' "$copyright" || fail "$copyright has no paragraph for every file"
 grep -q '^Copyright: .*Sorvane developers' "$copyright" || fail "$copyright names no copyright holder"
 grep -q '^License: ' "$copyright" || fail "$copyright names no license"
+# Sorvane is under the Apache License 2.0: the paragraph for every file names
+# it, its text is in the sources, and the AppStream file says so.
+awk '/^Files: \*$/ {every = 1; next} every && /^License: / {print $2; exit}' "$copyright" |
+  grep -qx 'Apache-2.0' || fail "$copyright does not put every file under Apache-2.0"
+grep -qF "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
+  fail "$copyright does not point to Debian's copy of the license"
+cmp "$src/LICENSE" /usr/share/common-licenses/Apache-2.0 || fail "LICENSE is not the Apache License 2.0"
+grep -qF '<project_license>Apache-2.0</project_license>' "$src/data/$metainfo" ||
+  fail "$metainfo names no project license"
 
 echo "== cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" ||
