@@ -5,9 +5,10 @@
 # copyright file, the package's changelog in Debian's format and CHANGELOG.md
 # (compressed the same way every time), the Debian package made by cpack holds
 # the same files with the expected control fields and passes lintian without
-# errors or warnings, and the program unpacked from it
-# starts with an empty home folder, fills the user's template folder from the
-# shipped templates and writes its settings there when it is ended.
+# errors or warnings, the README's install line installs it as root without
+# sudo, and the program unpacked from the package starts with an empty home
+# folder, fills the user's template folder from the shipped templates and
+# writes its settings there when it is ended.
 #   check_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -206,6 +207,36 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
   fail "lintian found errors or warnings in $(basename "$deb") (status $lintian_status)"
 if grep -q '^[EW]: ' "$work/lintian.log"; then
   fail "lintian found errors or warnings in $(basename "$deb")"
+fi
+
+echo "== the README's install line"
+# The line installs the package through sudo for a user and without it for
+# root, also where sudo is not installed. Run as root with apt's --simulate
+# (which changes nothing) on a PATH without sudo; a user's run would ask for
+# a password, so it is left out.
+line=$(grep -E '^    .*apt install \./build-package/sorvane_1\.0_\*\.deb' "$src/README.md" || true)
+[[ $(wc -l <<<"$line") == 1 && -n "$line" ]] || fail "README.md has no single install line: $line"
+line=${line#    }
+if [[ $(id -u) == 0 ]]; then
+  # Every program on PATH but sudo.
+  mkdir "$work/path"
+  IFS=: read -ra folders <<<"$PATH"
+  for folder in "${folders[@]}"; do
+    for program in "$folder"/*; do
+      name=$(basename "$program")
+      if [[ -x "$program" && ! -d "$program" && "$name" != sudo && ! -e "$work/path/$name" ]]; then
+        ln -s "$program" "$work/path/$name"
+      fi
+    done
+  done
+  simulated=${line/apt install /apt install --simulate }
+  simulated=${simulated/.\/build-package\/sorvane_1.0_\*.deb/$deb}
+  [[ "$simulated" == *"--simulate $deb"* ]] || fail "cannot run the README's line: $line"
+  (cd "$work" && PATH="$work/path" bash -c "$simulated") >"$work/apt.log" 2>&1 ||
+    fail "the README's install line fails for root without sudo: $simulated"$'\n'"$(cat "$work/apt.log")"
+  grep -q '^Inst sorvane ' "$work/apt.log" || fail "apt would not install sorvane: $(cat "$work/apt.log")"
+else
+  echo "not root: the install line without sudo is not tried"
 fi
 
 echo "== the unpacked program"
