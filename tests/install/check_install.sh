@@ -76,8 +76,8 @@ check_debian_changelog() {
   gzip -dc "$gz" >"$text"
   cmp <(compressed "$text") "$gz" || fail "$gz is not compressed by gzip -9n"
   releases=$(grep -o '<release [^>]*>' "$src/data/$metainfo")
-  versions=$(sed 's/.* version="\([^"]*\)".*/\1/' <<<"$releases")
-  dates=$(sed 's/.* date="\([^"]*\)".*/\1/' <<<"$releases")
+  versions=$(grep -o ' version="[^"]*"' <<<"$releases" | cut -d '"' -f 2)
+  dates=$(grep -o ' date="[^"]*"' <<<"$releases" | cut -d '"' -f 2)
   [[ $(dpkg-parsechangelog -l "$text" --all -S Version) == "$versions" ]] ||
     fail "$gz has versions $(dpkg-parsechangelog -l "$text" --all -S Version | tr '\n' ' ')"
   [[ $(head -1 <<<"$versions") == 1.0 ]] || fail "the newest release of $metainfo is not 1.0"
