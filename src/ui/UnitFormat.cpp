@@ -131,9 +131,19 @@ void TFormFormat::Load(const std::string& Bytes) {
   FDiskBytes = Bytes;
   // Loading is no edit: the undo history and the modified mark start here.
   ui->meFormat->setPlainText(Q(FFile.Text));
-  FDiskText = ui->meFormat->toPlainText();
+  FDiskText = EditedText();
   ui->meFormat->document()->setModified(false);
   UpdatePreview();
+}
+
+// The text as typed. toPlainText() would turn a no-break space into a
+// blank, and a save would then change characters the user never touched; the
+// raw text keeps them and only has the blocks' separators to turn into line
+// ends.
+QString TFormFormat::EditedText() const {
+  QString text = ui->meFormat->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
 }
 
 bool TFormFormat::Modified() const {
@@ -156,7 +166,7 @@ void TFormFormat::FollowDiskText() {
   // that most keys compare no text.
   QTextDocument* document = ui->meFormat->document();
   const bool differs = FNew || !FOnDisk || document->characterCount() != FDiskText.size() + 1 ||
-                       ui->meFormat->toPlainText() != FDiskText;
+                       EditedText() != FDiskText;
   if (document->isModified() != differs) document->setModified(differs);
 }
 
@@ -176,13 +186,13 @@ void TFormFormat::TextChanged() {
 
 void TFormFormat::UpdatePreview() {
   FPreviewPending = false;
-  const std::string text = S(ui->meFormat->toPlainText());
+  const std::string text = S(EditedText());
   ui->meFormatPreview->SetText(FPreview.Expand(text, FileNameOf(FPath), FInputs));
   UpdateProblems(text);
 }
 
 void TFormFormat::UpdateProblems() {
-  UpdateProblems(S(ui->meFormat->toPlainText()));
+  UpdateProblems(S(EditedText()));
 }
 
 void TFormFormat::UpdateProblems(const std::string& text) {
@@ -252,7 +262,7 @@ void TFormFormat::FindNext(bool Backward) {
 
 bool TFormFormat::miFormatSaveClick() {
   platform::TTemplateFile file = FFile;
-  const QString text = ui->meFormat->toPlainText();
+  const QString text = EditedText();
   file.Text = S(text);
   const std::vector<int> lost = platform::LinesNotEncodable(file.Text, file.Encoding);
   if (!lost.empty()) {

@@ -70,6 +70,7 @@ protected:
 private:
   void ConnectHandlers();
   void Load(const std::string& Bytes);
+  QString EditedText() const;
   void TextChanged();
   void UpdateProblems();
   void UpdateProblems(const std::string& Text);

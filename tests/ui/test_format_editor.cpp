@@ -289,6 +289,10 @@ TEST_F(FormatEditor, SavingKeepsEncodingLineEndsAndTheBytesAfterCtrlZ) {
       {"tail.txt", std::string("#TITLE=t\r\n##F###FIELD# AAA\r\n") +
                        std::string("\x1a\xff\x00 tail AAA\r\n", 14)},
       {"no_end.txt", "#TITLE=n\n##F###FIELD# AAA"},
+      // A no-break space is no blank: it stays what it is.
+      {"nbsp.txt",
+       "#TITLE=n\r\n##F###FIELD#\xC2\xA0"
+       "AAA\r\n"},
   };
   for (const auto& c : cases) WriteBytes(FormatPath(c.Name), c.Bytes);
   Open();
