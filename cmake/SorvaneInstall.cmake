@@ -1,8 +1,9 @@
 # What `cmake --install` puts under the prefix: the programs and their manual
 # pages, the shipped templates, the desktop entry, icons and AppStream file
-# that make it show up in the desktop's menus and software centres, and the
-# copyright file and changelog. An installed program finds its templates in
-# ../share/sorvane/format beside its bin folder.
+# that make it show up in the desktop's menus and software centres, the
+# copyright file, the package's changelog in Debian's format and CHANGELOG.md.
+# An installed program finds its templates in ../share/sorvane/format beside
+# its bin folder.
 include(GNUInstallDirs)
 
 if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
@@ -50,9 +51,22 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/images/sorvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The documents Debian expects in the package's doc folder.
-sorvane_compress(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+# Who makes the package: its Maintainer field and the signature of its
+# changelog entries.
+set(SORVANE_PACKAGE_CONTACT "Sorvane developers <sorvane@users.noreply.github.com>")
+
+# The package's changelog in Debian's format, from the releases of the
+# AppStream file (cmake/SorvaneDebianChangelog.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/SorvaneDebianChangelog.cmake)
+sorvane_debian_changelog(${PROJECT_SOURCE_DIR}/data/io.github.sorvane.Sorvane.metainfo.xml
+                         ${PROJECT_BINARY_DIR}/debian/changelog)
+
+# The documents Debian expects in the package's doc folder, and the
+# project's own changelog under its own name.
+sorvane_compress(${PROJECT_BINARY_DIR}/debian/changelog changelog)
+sorvane_compress(${PROJECT_SOURCE_DIR}/CHANGELOG.md CHANGELOG.md)
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${sorvane_compressed_dir}/changelog.gz
+              ${sorvane_compressed_dir}/CHANGELOG.md.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
 add_custom_target(sorvane_compressed ALL DEPENDS ${sorvane_compressed})
 

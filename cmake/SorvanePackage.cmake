@@ -5,7 +5,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sorvane)
 set(CPACK_PACKAGE_VENDOR "Sorvane")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Sorvane developers <sorvane@users.noreply.github.com>")
+set(CPACK_PACKAGE_CONTACT "${SORVANE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL statement and field list writer for database tables")
 set(CPACK_PACKAGE_DESCRIPTION
     "Sorvane writes source text for one database table: INSERT, SELECT and UPDATE\n"

@@ -14,5 +14,7 @@ bool IsNameCharacter(int32_t Code) {
 }
 
 bool CannotBeginAName(int32_t Code) {
-  return Code >= 0 && (u_isdigit(Code) || u_charType(Code) == U_NON_SPACING_MARK);
+  if (Code < 0) return false;
+  const int8_t type = u_charType(Code);
+  return u_isdigit(Code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
 }

@@ -9,6 +9,6 @@
 // mark or digit.
 bool IsNameCharacter(int32_t Code);
 
-// Whether a name cannot begin with Code: a digit or a mark that joins the
-// character before it.
+// Whether a name cannot begin with Code: a digit, or a mark (spacing or not)
+// that joins the character before it.
 bool CannotBeginAName(int32_t Code);

@@ -1,5 +1,6 @@
 #include "ParameterNames.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -111,15 +112,44 @@ bool KeepsItsName(std::string_view Name, TCodeLanguage Language) {
   return !IsLanguageKeyword(Language, Name);
 }
 
+// The code point at At in Text, case folded as Unicode folds it (simple
+// folding, one code point for one), and At moved past it. ASCII needs no
+// table; a malformed byte stands for itself.
+int32_t NextFolded(std::string_view Text, int32_t& At) {
+  const auto c = static_cast<unsigned char>(Text[static_cast<std::size_t>(At)]);
+  if (c < 0x80) {
+    ++At;
+    return platform::AsciiLower(static_cast<char>(c));
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Text.data());
+  const int32_t start = At;
+  UChar32 code = 0;
+  U8_NEXT(bytes, At, static_cast<int32_t>(Text.size()), code);
+  if (code < 0) return -1 - static_cast<int32_t>(bytes[start]);
+  return static_cast<int32_t>(u_foldCase(code, U_FOLD_CASE_DEFAULT));
+}
+
 std::size_t FoldedHash(std::string_view Text) {
   std::size_t hash = 1469598103934665603ull;
-  for (char c : Text) {
-    hash = (hash ^ static_cast<unsigned char>(platform::AsciiUpper(c))) * 1099511628211ull;
+  for (int32_t at = 0; at < static_cast<int32_t>(Text.size());) {
+    hash = (hash ^ static_cast<uint32_t>(NextFolded(Text, at))) * 1099511628211ull;
   }
   return hash;
 }
 
-// The parameter names given so far, found with ASCII letter case ignored: an
+// Whether A and B are one name once letter case is folded.
+bool SameFoldedText(std::string_view A, std::string_view B) {
+  int32_t a = 0;
+  int32_t b = 0;
+  const auto aSize = static_cast<int32_t>(A.size());
+  const auto bSize = static_cast<int32_t>(B.size());
+  while (a < aSize && b < bSize) {
+    if (NextFolded(A, a) != NextFolded(B, b)) return false;
+  }
+  return a == aSize && b == bSize;
+}
+
+// The parameter names given so far, found with letter case ignored: an
 // open-addressing table of views, sized once, so that naming a wide table
 // allocates nothing per name.
 class TakenNames {
@@ -134,7 +164,7 @@ public:
   const std::string_view* Find(std::string_view Name) const {
     for (std::size_t i = Slot(Name);; i = (i + 1) & (FSlots.size() - 1)) {
       if (!FUsed[i]) return nullptr;
-      if (platform::SameAsciiText(FSlots[i], Name)) return &FSlots[i];
+      if (SameFoldedText(FSlots[i], Name)) return &FSlots[i];
     }
   }
   // Takes Name, which must be free; it must outlive the table.

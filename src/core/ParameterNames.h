@@ -23,8 +23,9 @@ bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name);
 // (a character outside ASCII counts as one when it is a Unicode letter, mark
 // or digit) and every other character becomes "_"; a leading digit, or an
 // empty name, gets a "_" in front; a keyword of Language gets a "_" after it.
-// Two names never get one result, also not when they differ only in ASCII
-// letter case (parameters of some engines ignore it): a name that is a
+// Two names never get one result, also not when they differ only in letter
+// case, folded as Unicode folds it (parameters of some engines ignore case;
+// "Ä" and "ä" are one name as "ID" and "id" are): a name that is a
 // parameter name as it stands keeps it, and the others, in order, get "_2",
 // "_3" and so on after theirs while it is taken.
 std::vector<std::string> ParameterNames(const std::vector<std::string>& Names,

@@ -126,6 +126,11 @@ void TIni_Main::WriteValue(const std::string& Section, const std::string& Key,
 }
 
 int32_t DigitsToInt(const std::string& Text) {
+  // The digits count in order and every other byte is dropped, but a minus
+  // sign in front makes the number negative: Save writes negative positions
+  // (a window left of the first screen) that way, and must read them back.
+  const std::size_t start = Text.find_first_not_of(" \t");
+  const bool negative = start != std::string::npos && Text[start] == '-';
   std::string digits;
   for (char c : Text) {
     if (c >= '0' && c <= '9') digits += c;
@@ -134,12 +139,13 @@ int32_t DigitsToInt(const std::string& Text) {
   if (first == std::string::npos) return 0;  // no digits, or only zeros
   const std::string significant = digits.substr(first);
   // Ten digits compare as numbers when compared as text.
-  if (significant.size() > 10 || (significant.size() == 10 && significant > "2147483647")) {
-    throw EConvertError("'" + digits + "' は整数ではありません");
+  const char* const limit = negative ? "2147483648" : "2147483647";
+  if (significant.size() > 10 || (significant.size() == 10 && significant > limit)) {
+    throw EConvertError("'" + std::string(negative ? "-" : "") + digits + "' は整数ではありません");
   }
   int64_t value = 0;
   for (char c : significant) value = value * 10 + (c - '0');
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 bool TextToBool(const std::string& Text) {

@@ -31,6 +31,15 @@ std::string FileNameOf(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
+std::string FolderOf(const std::string& Path) {
+  const std::string::size_type slash = Path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : Path.substr(0, slash + 1);
+}
+
+// How long the file stays quiet before the editor reads it: a program that
+// removes a file and writes it anew, or writes it in several pieces, is done.
+constexpr int kDiskQuietMs = 100;
+
 QString LineList(const std::vector<int>& Lines) {
   QStringList numbers;
   for (int line : Lines) numbers << QString::number(line);
@@ -50,6 +59,8 @@ TFormFormat::TFormFormat(const std::string& Path, QWidget* Parent)
   ui->spFormatText->setSizes({520, 120});
   ui->spFormat->setSizes({560, 520});
   FHighlighter = std::make_unique<TTemplateHighlighter>(ui->meFormat->document()).release();
+  FDiskCheck.setSingleShot(true);
+  FDiskCheck.setInterval(kDiskQuietMs);
 
   if (FileExists(FPath)) {
     Load(platform::ReadFileBytes(FPath));
@@ -90,8 +101,10 @@ std::string TFormFormat::SkeletonText(const std::string& Title) {
 
 void TFormFormat::ConnectHandlers() {
   connect(ui->meFormat, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
-  connect(ui->meFormat->document(), &QTextDocument::modificationChanged, this,
-          [this] { UpdateTitle(); });
+  connect(ui->meFormat->document(), &QTextDocument::modificationChanged, this, [this] {
+    FollowDiskText();
+    UpdateTitle();
+  });
   ConnectHandler(ui->miFormatSave, &QAction::triggered, this, [this] { miFormatSaveClick(); });
   ConnectHandler(ui->miFormatClose, &QAction::triggered, this, [this] { close(); });
   connect(ui->miFormatUndo, &QAction::triggered, ui->meFormat, &QPlainTextEdit::undo);
@@ -108,8 +121,9 @@ void TFormFormat::ConnectHandlers() {
   });
   ConnectHandler(ui->lvProblem, &QTreeWidget::itemClicked, this, [this] { lvProblemClick(); });
   ConnectHandler(ui->lvProblem, &QTreeWidget::itemActivated, this, [this] { lvProblemClick(); });
-  ConnectHandler(&FWatcher, &QFileSystemWatcher::fileChanged, this,
-                 [this] { FileChangedOnDisk(); });
+  connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { FDiskCheck.start(); });
+  connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { FDiskCheck.start(); });
+  ConnectHandler(&FDiskCheck, &QTimer::timeout, this, [this] { FileChangedOnDisk(); });
 }
 
 void TFormFormat::Load(const std::string& Bytes) {
@@ -117,6 +131,7 @@ void TFormFormat::Load(const std::string& Bytes) {
   FDiskBytes = Bytes;
   // Loading is no edit: the undo history and the modified mark start here.
   ui->meFormat->setPlainText(Q(FFile.Text));
+  FDiskText = ui->meFormat->toPlainText();
   ui->meFormat->document()->setModified(false);
   UpdatePreview();
 }
@@ -135,7 +150,18 @@ void TFormFormat::SetOtherTitles(std::vector<std::string> Titles) {
   UpdateProblems();
 }
 
+void TFormFormat::FollowDiskText() {
+  // Modified is the text as against the file: an edit undone by hand (a
+  // character typed and taken away) leaves no mark. The lengths first, so
+  // that most keys compare no text.
+  QTextDocument* document = ui->meFormat->document();
+  const bool differs = FNew || !FOnDisk || document->characterCount() != FDiskText.size() + 1 ||
+                       ui->meFormat->toPlainText() != FDiskText;
+  if (document->isModified() != differs) document->setModified(differs);
+}
+
 void TFormFormat::TextChanged() {
+  FollowDiskText();
   // Typing never waits for the preview: it runs once the keys that wait
   // have been taken, for the text as it stands then.
   if (FPreviewPending) return;
@@ -216,7 +242,8 @@ void TFormFormat::FindNext(bool Backward) {
 
 bool TFormFormat::miFormatSaveClick() {
   platform::TTemplateFile file = FFile;
-  file.Text = S(ui->meFormat->toPlainText());
+  const QString text = ui->meFormat->toPlainText();
+  file.Text = S(text);
   const std::vector<int> lost = platform::LinesNotEncodable(file.Text, file.Encoding);
   if (!lost.empty()) {
     if (!dialogs::AskYesNo(QStringLiteral("%1 行目の文字は Shift-JIS で保存できません。\n"
@@ -233,6 +260,17 @@ bool TFormFormat::miFormatSaveClick() {
         dialogs::MessageKind::Error);
     return false;
   }
+  // A change on disk that the editor has not shown yet (its event still
+  // waits, or the file came back other than it went) is never written over
+  // without a question.
+  if (!FNew && FileExists(FPath) && platform::ReadFileBytes(FPath) != FDiskBytes) {
+    if (!AskAboutDisk(QStringLiteral("%1 はほかのプログラムで変更されています。\n"
+                                     "上書きして保存しますか？")
+                          .arg(Q(FPath)))) {
+      FDiskCheck.start();  // offers the change to load
+      return false;
+    }
+  }
   const std::string bytes = platform::EncodeTemplateFile(file);
   const int error = platform::SaveFile(FPath, bytes);
   if (error != 0) {
@@ -245,45 +283,80 @@ bool TFormFormat::miFormatSaveClick() {
   file.MixedLineEnds = false;
   FFile = std::move(file);
   FDiskBytes = bytes;
+  FDiskText = text;
   FOnDisk = true;
   FNew = false;
   ui->meFormat->document()->setModified(false);
   WatchFile();
   statusBar()->showMessage(QStringLiteral("保存しました"), 5000);
   UpdateProblems();
-  if (OnSaved) OnSaved(*this);
+  if (OnFileChanged) OnFileChanged(*this);
   return true;
 }
 
 void TFormFormat::FileChangedOnDisk() {
-  if (!FileExists(FPath)) {
-    // The text stays; a save writes the file again.
-    FOnDisk = false;
-    ui->meFormat->document()->setModified(true);
-    statusBar()->showMessage(
-        QStringLiteral("ファイルがほかのプログラムで削除されました。保存すると書き直します。"));
+  FDiskCheck.stop();
+  if (FNew) return;  // nothing on disk is this editor's yet
+  if (FAskingAboutDisk) {
+    FDiskCheckAgain = true;  // looked at again once the question is answered
     return;
   }
-  WatchFile();  // a file replaced by a rename is a new file to watch
+  // Watched before it is read, so that a write after the read is seen.
+  WatchFile();
+  if (!FileExists(FPath)) {
+    // The text stays; a save writes the file again, and a file that comes
+    // back is a changed file.
+    if (FOnDisk) {
+      FOnDisk = false;
+      FollowDiskText();
+      statusBar()->showMessage(
+          QStringLiteral("ファイルがほかのプログラムで削除されました。保存すると書き直します。"));
+    }
+    if (FileExists(FPath)) FDiskCheck.start();  // back before its folder was watched
+    return;
+  }
   const std::string bytes = platform::ReadFileBytes(FPath);
+  const bool cameBack = !FOnDisk;
   FOnDisk = true;
-  if (bytes == FDiskBytes) return;  // our own save, or the same bytes again
+  if (cameBack) statusBar()->clearMessage();
+  if (bytes == FDiskBytes) {  // our own save, or the same bytes again
+    FollowDiskText();
+    return;
+  }
   QString question =
       QStringLiteral("%1 がほかのプログラムで変更されました。読み込み直しますか？").arg(Q(FPath));
   if (Modified()) question += QStringLiteral("\n編集中の変更は失われます。");
-  if (dialogs::AskYesNo(question)) {
+  if (AskAboutDisk(question)) {
     Load(bytes);
     statusBar()->clearMessage();
+    if (OnFileChanged) OnFileChanged(*this);
   } else {
     // Asked once for this change; the editor's text now differs from the file.
     FDiskBytes = bytes;
-    ui->meFormat->document()->setModified(true);
+    FDiskText = Q(platform::DecodeTemplateFile(bytes).Text);
+    FollowDiskText();
   }
 }
 
+bool TFormFormat::AskAboutDisk(const QString& Question) {
+  FAskingAboutDisk = true;
+  const bool yes = dialogs::AskYesNo(Question);
+  FAskingAboutDisk = false;
+  if (FDiskCheckAgain) {
+    FDiskCheckAgain = false;
+    FDiskCheck.start();
+  }
+  return yes;
+}
+
 void TFormFormat::WatchFile() {
+  // The file while it is there; while it is missing, its folder, for the
+  // file to come back.
   if (!FWatcher.files().isEmpty()) FWatcher.removePaths(FWatcher.files());
-  if (FileExists(FPath)) FWatcher.addPath(Q(FPath));
+  if (!FWatcher.directories().isEmpty()) FWatcher.removePaths(FWatcher.directories());
+  if (FNew) return;
+  if (FileExists(FPath) && FWatcher.addPath(Q(FPath))) return;
+  FWatcher.addPath(Q(FolderOf(FPath)));
 }
 
 bool TFormFormat::ConfirmClose() {

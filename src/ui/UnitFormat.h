@@ -4,6 +4,8 @@
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>
+#include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -51,13 +53,16 @@ public:
   bool ConfirmClose();
   // Runs a preview that waits, at once.
   void UpdatePreview();
-  // The text of the file on disk changed or went away.
+  // Looks at the file on disk: a change (in place, by a new file renamed over
+  // it, or by a file removed and written again) offers to load it again; a
+  // file gone keeps the text and is watched for until it comes back.
   void FileChangedOnDisk();
   // Closes the editor without asking: the question was asked already.
   void CloseWithoutAsking();
 
-  // Called after each save, for the format list to reload.
-  std::function<void(TFormFormat& Editor)> OnSaved;
+  // Called after each save and each load of the file changed on disk, for
+  // the format list to reload.
+  std::function<void(TFormFormat& Editor)> OnFileChanged;
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -73,11 +78,14 @@ private:
   void miFormatFindClick();
   void FindNext(bool Backward);
   void WatchFile();
+  void FollowDiskText();
+  bool AskAboutDisk(const QString& Question);
 
   const std::unique_ptr<Ui::TFormFormat> ui;
   const std::string FPath;
   platform::TTemplateFile FFile;  // the encoding, line ends and tail the file keeps
-  std::string FDiskBytes;         // what the file held when last read or written
+  std::string FDiskBytes;         // what the file held when last read, written or asked about
+  QString FDiskText;              // the text of FDiskBytes as the editor shows it
   bool FOnDisk = false;           // the file exists (or existed when last looked at)
   bool FNew = false;              // a new file that no save has written yet
   TRunInputs FInputs = ExampleRunInputs();
@@ -87,7 +95,12 @@ private:
   // A preview is posted behind the events that wait: a burst of keys makes
   // one preview, of the text as it stands after the last of them.
   bool FPreviewPending = false;
-  QFileSystemWatcher FWatcher;
+  QFileSystemWatcher FWatcher;  // the file, or its folder while the file is missing
+  // The watcher's events of one write (a file made and then filled) make one
+  // look at the file once they stop.
+  QTimer FDiskCheck;
+  bool FAskingAboutDisk = false;                 // a question about the file on disk is open
+  bool FDiskCheckAgain = false;                  // the file changed while it was open
   TTemplateHighlighter* FHighlighter = nullptr;  // a child of the document
   bool FClosing = false;
 };

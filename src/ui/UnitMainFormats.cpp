@@ -58,7 +58,10 @@ private:
 
 // Whether Name can be a new format's file name in the format folder.
 QString NewFileNameProblem(const QString& Name) {
-  if (!Name.endsWith(QStringLiteral(".txt")) || Name.size() <= 4) {
+  if (Name == QStringLiteral(".txt")) {
+    return QStringLiteral("ファイル名の .txt の前に名前がありません。");
+  }
+  if (!Name.endsWith(QStringLiteral(".txt"))) {
     return QStringLiteral("ファイル名は .txt で終わる名前にしてください。");
   }
   if (Name.contains(QLatin1Char('/')) || Name.startsWith(QLatin1Char('.'))) {
@@ -181,28 +184,32 @@ void TFormMain::miFormatNewClick() {
     dialogs::ShowMessage(Q(problem));
     return;
   }
-  const std::optional<QString> name =
-      dialogs::AskText(QStringLiteral("新しいフォーマットのファイル名（.txt で終わる名前）:"),
-                       QStringLiteral("new_format.txt"));
-  if (!name) return;
-  const QString trimmed = name->trimmed();
-  const QString wrong = NewFileNameProblem(trimmed);
-  if (!wrong.isEmpty()) {
-    dialogs::ShowMessage(wrong, dialogs::MessageKind::Error);
-    return;
+  // The dialog and its errors open over this window, whichever window is
+  // active; after an error it asks again from the name as typed.
+  QString typed = QStringLiteral("new_format.txt");
+  for (;;) {
+    const std::optional<QString> name = dialogs::AskText(
+        QStringLiteral("新しいフォーマットのファイル名（.txt で終わる名前）:"), typed, this);
+    if (!name) return;
+    typed = *name;
+    const QString trimmed = name->trimmed();
+    QString wrong = NewFileNameProblem(trimmed);
+    const std::string file = S(trimmed);
+    const std::string path = FFolders.FormatFolder + file;
+    if (wrong.isEmpty()) {
+      const bool open =
+          std::any_of(FEditors.begin(), FEditors.end(),
+                      [&](const QPointer<TFormFormat>& E) { return E && E->Path() == path; });
+      if (PathExists(path) || open) {
+        wrong = QStringLiteral("%1 はすでにあります。別の名前にしてください。").arg(trimmed);
+      }
+    }
+    if (wrong.isEmpty()) {
+      OpenFormatEditor(file);
+      return;
+    }
+    dialogs::ShowMessage(wrong, dialogs::MessageKind::Error, this);
   }
-  const std::string file = S(trimmed);
-  const std::string path = FFolders.FormatFolder + file;
-  const bool open =
-      std::any_of(FEditors.begin(), FEditors.end(),
-                  [&](const QPointer<TFormFormat>& E) { return E && E->Path() == path; });
-  if (PathExists(path) || open) {
-    dialogs::ShowMessage(
-        QStringLiteral("%1 はすでにあります。別の名前にしてください。").arg(trimmed),
-        dialogs::MessageKind::Error);
-    return;
-  }
-  OpenFormatEditor(file);
 }
 
 void TFormMain::OpenFormatEditor(const std::string& FileName) {
@@ -222,7 +229,7 @@ void TFormMain::OpenFormatEditor(const std::string& FileName) {
   editor->setObjectName(QStringLiteral("frmFormat%1").arg(FEditors.size()));
   editor->SetRunInputs(PreviewInputs());
   editor->SetOtherTitles(TitlesBesides(FileName));
-  editor->OnSaved = [this](TFormFormat&) {
+  editor->OnFileChanged = [this](TFormFormat&) {
     // As F5: the list reloads and the ticks stay by title.
     miFormatReloadClick();
   };

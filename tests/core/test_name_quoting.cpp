@@ -64,6 +64,8 @@ TEST(NameQuoting, EachEngineQuotesWhatItCannotReadPlain) {
       {"列 一", "\"列 一\"", "\"列 一\"", "\"列 一\"", "`列 一`"},
       {"全角　空白", "\"全角　空白\"", "\"全角　空白\"", "\"全角　空白\"", "`全角　空白`"},
       {"１番", "\"１番\"", "\"１番\"", "\"１番\"", "`１番`"},
+      // A mark joins the character before it, so no name begins with one.
+      {"\u0903x", "\"\u0903x\"", "\"\u0903x\"", "\"\u0903x\"", "`\u0903x`"},
   };
   const TNameRules engines[] = {TNameRules(), Sqlite(), Postgres(), Mariadb()};
   for (const auto& c : cases) {
@@ -97,6 +99,16 @@ TEST(ParameterNames, AreLegalDistinctAndNeverAKeyword) {
       {{"顧客名", "データ・名"}, TCodeLanguage::None, {"顧客名", "データ_名"}},
       // Engines that ignore the case of parameter names see one name.
       {{"ID", "id"}, TCodeLanguage::None, {"ID", "id_2"}},
+      // ... also outside ASCII, as Unicode folds case.
+      {{"Ä", "ä", "Straße", "STRASSE"}, TCodeLanguage::None, {"Ä", "ä_2", "Straße", "STRASSE"}},
+      {{"ΣΊΣΥΦΟΣ", "σίσυφος", "K", "\u212a"},
+       TCodeLanguage::None,
+       {"ΣΊΣΥΦΟΣ", "σίσυφος_2", "K", "\u212a_2"}},
+      // No name begins with a mark or a digit, of any script; an enclosing
+      // mark is no name character at all.
+      {{"\u0903", "\u0301a", "\u0663x", "a\u20dd"},
+       TCodeLanguage::None,
+       {"_\u0903", "_\u0301a", "_\u0663x", "a_"}},
       {{"class", "default", "id"}, TCodeLanguage::None, {"class", "default", "id"}},
       {{"class", "default", "id"}, TCodeLanguage::Java, {"class_", "default_", "id"}},
       {{"class", "class_"}, TCodeLanguage::Python, {"class__2", "class_"}},

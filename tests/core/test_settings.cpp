@@ -195,13 +195,19 @@ TEST_F(Settings, AFileThatCannotBeReadGivesTheTextsForMissingKeys) {
   EXPECT_TRUE(std::filesystem::is_directory(Path));
 }
 
-TEST(DigitsToInt, KeepsOnlyAsciiDigits) {
+TEST(DigitsToInt, KeepsOnlyAsciiDigitsAndALeadingMinus) {
   const std::vector<std::pair<std::string, int32_t>> rows = {
       {"0", 0},
       {"", 0},
       {"abc", 0},
       {"-", 0},
-      {"-8", 8},
+      {"-abc", 0},
+      {"-0", 0},
+      {"-8", -8},
+      {" -20", -20},
+      {"-1,024", -1024},
+      {"-2147483648", -2147483647 - 1},
+      {"12-3", 123},  // a minus that does not lead is dropped like any other byte
       {"+5", 5},
       {"1,024", 1024},
       {"12px", 12},
@@ -220,10 +226,11 @@ TEST(DigitsToInt, KeepsOnlyAsciiDigits) {
   }
 }
 
-TEST(DigitsToInt, NumbersAbove2147483647AreAConversionError) {
+TEST(DigitsToInt, NumbersOutsideThe32BitRangeAreAConversionError) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"2147483648", "'2147483648' は整数ではありません"},
-      {"-2147483648", "'2147483648' は整数ではありません"},
+      {"-2147483649", "'-2147483649' は整数ではありません"},
+      {"-00099999999999", "'-00099999999999' は整数ではありません"},
       {"99999999999", "'99999999999' は整数ではありません"},
       {"1,000,000,000,000", "'1000000000000' は整数ではありません"},
       {"0x4294967296", "'04294967296' は整数ではありません"},
@@ -264,8 +271,9 @@ TEST_F(Settings, LoadsNumbersAndSwitchesFromTheirTexts) {
   const auto width = [](const TIni_Main& i) { return std::to_string(i.Width()); };
   const auto login = [](const TIni_Main& i) { return BoolToText(i.Login()); };
   const std::vector<Case> cases = {
-      {"[Form]\nstate=-1", state, "1"},
-      {"[setting]\nSelDB=-1", selDb, "1"},
+      {"[Form]\nstate=-1", state, "-1"},
+      {"[setting]\nSelDB=-1", selDb, "-1"},
+      {"[setting]\nSelDB=banana", selDb, "0"},
       {"[Form]\nwidth=00000000000000000000000000001280", width, "1280"},
       {"[Form]\nwidth=1,024px", width, "1024"},
       {"[Form]\nwidth=wide", width, "0"},
@@ -368,7 +376,7 @@ TEST_F(Settings, TextValuesRoundTrip) {
   }
 }
 
-TEST_F(Settings, NumbersAreWrittenAsPlainDecimalText) {
+TEST_F(Settings, NumbersAreWrittenAsPlainDecimalTextAndReadBackAsWritten) {
   {
     TIni_Main ini;
     ini.SetIniFileName(Path);
@@ -383,6 +391,15 @@ TEST_F(Settings, NumbersAreWrittenAsPlainDecimalText) {
   EXPECT_EQ(Value("Form", "width"), "-2147483648");
   EXPECT_EQ(Value("Form", "height"), "7");
   EXPECT_EQ(Value("setting", "SelDB"), "-1");
+  // What was written reads back as written, negative positions included.
+  TIni_Main ini;
+  ini.SetAutoSave(false);
+  ini.SetIniFileName(Path);
+  ini.Load();
+  EXPECT_EQ(ini.Left(), -8);
+  EXPECT_EQ(ini.Top(), 2147483647);
+  EXPECT_EQ(ini.Width(), -2147483647 - 1);
+  EXPECT_EQ(ini.SelDB(), -1);
 }
 
 TEST_F(Settings, ReadsACodePage932FileAndWritesItBackAsUtf8) {

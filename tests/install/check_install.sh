@@ -2,11 +2,13 @@
 # Checks what an installation holds: the desktop entry, the AppStream file
 # and the manual pages pass their validators, `cmake --install` lays out the
 # programs, their manual pages, the templates, icons, desktop files, the
-# copyright file and the changelog (compressed the same way every time), the
-# Debian package made by cpack holds the same files with the expected control
-# fields and passes lintian without errors, and the program unpacked from it
-# starts with an empty home folder, fills the user's template folder from the
-# shipped templates and writes its settings there when it is ended.
+# copyright file, the package's changelog in Debian's format and CHANGELOG.md
+# (compressed the same way every time), the Debian package made by cpack holds
+# the same files with the expected control fields and passes lintian without
+# errors or warnings, the README's install line installs it as root without
+# sudo, and the program unpacked from the package starts with an empty home
+# folder, fills the user's template folder from the shipped templates and
+# writes its settings there when it is ended.
 #   check_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -37,7 +39,7 @@ for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/sorvane.png")
 done
 expected+=(share/icons/hicolor/scalable/apps/sorvane.svg share/doc/sorvane/copyright
-  share/doc/sorvane/changelog.gz)
+  share/doc/sorvane/changelog.gz share/doc/sorvane/CHANGELOG.md.gz)
 templates=()
 for file in "$src"/format/*.txt; do
   templates+=("$(basename "$file")")
@@ -65,6 +67,33 @@ check_compressed() {
   cmp "$source" <(gzip -dc "$gz")
 }
 
+# Gz is the package's changelog in Debian's format, compressed by gzip -9n:
+# one entry for each release of the AppStream file, the newest the version
+# being built, on its release date, signed by the package's maintainer.
+check_debian_changelog() {
+  local gz=$1 text entry releases versions dates
+  text="$work/changelog.Debian"
+  gzip -dc "$gz" >"$text"
+  cmp <(compressed "$text") "$gz" || fail "$gz is not compressed by gzip -9n"
+  releases=$(grep -o '<release [^>]*>' "$src/data/$metainfo")
+  versions=$(grep -o ' version="[^"]*"' <<<"$releases" | cut -d '"' -f 2)
+  dates=$(grep -o ' date="[^"]*"' <<<"$releases" | cut -d '"' -f 2)
+  [[ $(dpkg-parsechangelog -l "$text" --all -S Version) == "$versions" ]] ||
+    fail "$gz has versions $(dpkg-parsechangelog -l "$text" --all -S Version | tr '\n' ' ')"
+  [[ $(head -1 <<<"$versions") == 1.0 ]] || fail "the newest release of $metainfo is not 1.0"
+  for ((entry = 0; entry < $(wc -l <<<"$versions"); entry++)); do
+    local date
+    date=$(sed -n "$((entry + 1))p" <<<"$dates")
+    [[ $(dpkg-parsechangelog -l "$text" -o "$entry" -c 1 -S Date) == \
+      "$(LC_ALL=C date -u -d "$date" '+%a, %d %b %Y %H:%M:%S +0000')" ]] ||
+      fail "$gz: entry $entry is not dated $date: $(dpkg-parsechangelog -l "$text" -o "$entry" -c 1 -S Date)"
+  done
+  [[ $(dpkg-parsechangelog -l "$text" -S Source) == sorvane ]] || fail "$gz is not sorvane's"
+  [[ $(dpkg-parsechangelog -l "$text" -S Maintainer) == "Sorvane developers <sorvane@users.noreply.github.com>" ]] ||
+    fail "$gz is signed by $(dpkg-parsechangelog -l "$text" -S Maintainer)"
+  grep -qF 'CHANGELOG.md.gz' "$text" || fail "$gz does not point to CHANGELOG.md.gz"
+}
+
 # The files under Prefix are exactly the expected ones, with the right content.
 check_tree() {
   local prefix=$1 listed
@@ -78,7 +107,8 @@ check_tree() {
   cmp "$src/data/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
   cmp "$src/data/$metainfo" "$prefix/share/metainfo/$metainfo"
   cmp "$src/data/copyright" "$prefix/share/doc/sorvane/copyright"
-  check_compressed "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/changelog.gz"
+  check_compressed "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/CHANGELOG.md.gz"
+  check_debian_changelog "$prefix/share/doc/sorvane/changelog.gz"
   for name in "${templates[@]}"; do
     cmp "$src/format/$name" "$prefix/share/sorvane/format/$name"
   done
@@ -126,6 +156,15 @@ grep -qx 'Upstream-Name: Sorvane' "$copyright" || fail "$copyright names no Upst
 grep -qx 'Files: \*' "$copyright" || fail "$copyright has no paragraph for every file"
 grep -q '^Copyright: .*Sorvane developers' "$copyright" || fail "$copyright names no copyright holder"
 grep -q '^License: ' "$copyright" || fail "$copyright names no license"
+# Sorvane is under the Apache License 2.0: the paragraph for every file names
+# it, its text is in the sources, and the AppStream file says so.
+awk '/^Files: \*$/ {every = 1; next} every && /^License: / {print $2; exit}' "$copyright" |
+  grep -qx 'Apache-2.0' || fail "$copyright does not put every file under Apache-2.0"
+grep -qF "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
+  fail "$copyright does not point to Debian's copy of the license"
+cmp "$src/LICENSE" /usr/share/common-licenses/Apache-2.0 || fail "LICENSE is not the Apache License 2.0"
+grep -qF '<project_license>Apache-2.0</project_license>' "$src/data/$metainfo" ||
+  fail "$metainfo names no project license"
 
 echo "== cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" ||
@@ -159,12 +198,46 @@ for driver in libsqliteodbc odbc-postgresql odbc-mariadb odbc-mdbtools tdsodbc \
 done
 
 echo "== lintian"
-# Errors fail the check; warnings and notes are shown.
+# Errors and warnings fail the check; notes are shown.
 lintian_status=0
-lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  lintian_status=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
-((lintian_status == 0)) || fail "lintian found errors in $(basename "$deb") (status $lintian_status)"
-if grep -q '^E: ' "$work/lintian.log"; then fail "lintian found errors in $(basename "$deb")"; fi
+((lintian_status == 0)) ||
+  fail "lintian found errors or warnings in $(basename "$deb") (status $lintian_status)"
+if grep -q '^[EW]: ' "$work/lintian.log"; then
+  fail "lintian found errors or warnings in $(basename "$deb")"
+fi
+
+echo "== the README's install line"
+# The line installs the package through sudo for a user and without it for
+# root, also where sudo is not installed. Run as root with apt's --simulate
+# (which changes nothing) on a PATH without sudo; a user's run would ask for
+# a password, so it is left out.
+line=$(grep -E '^    .*apt install \./build-package/sorvane_1\.0_\*\.deb' "$src/README.md" || true)
+[[ $(wc -l <<<"$line") == 1 && -n "$line" ]] || fail "README.md has no single install line: $line"
+line=${line#    }
+if [[ $(id -u) == 0 ]]; then
+  # Every program on PATH but sudo.
+  mkdir "$work/path"
+  IFS=: read -ra folders <<<"$PATH"
+  for folder in "${folders[@]}"; do
+    for program in "$folder"/*; do
+      name=$(basename "$program")
+      if [[ -x "$program" && ! -d "$program" && "$name" != sudo && ! -e "$work/path/$name" ]]; then
+        ln -s "$program" "$work/path/$name"
+      fi
+    done
+  done
+  simulated=${line/apt install /apt install --simulate }
+  simulated=${simulated/.\/build-package\/sorvane_1.0_\*.deb/$deb}
+  [[ "$simulated" == *"--simulate $deb"* ]] || fail "cannot run the README's line: $line"
+  (cd "$work" && PATH="$work/path" bash -c "$simulated") >"$work/apt.log" 2>&1 ||
+    fail "the README's install line fails for root without sudo: $simulated"$'\n'"$(cat "$work/apt.log")"
+  grep -q '^Inst sorvane ' "$work/apt.log" || fail "apt would not install sorvane: $(cat "$work/apt.log")"
+else
+  echo "not root: the install line without sudo is not tried"
+fi
 
 echo "== the unpacked program"
 dpkg-deb -x "$deb" "$work/root"

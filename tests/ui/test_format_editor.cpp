@@ -3,18 +3,22 @@
 // the problems under the text, saving in the file's own encoding and line
 // ends, new formats, and the questions that keep changes from being lost.
 #include <QApplication>
+#include <QInputDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/wait.h>
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ConnectWindowTestSupport.h"
@@ -51,8 +55,9 @@ public:
       return answer;
     });
     FOldText = dialogs::SetTextHandler(
-        [this](const QString& Label, const QString&) -> std::optional<QString> {
+        [this](const QString& Label, const QString& Initial) -> std::optional<QString> {
           Asked.push_back(S(Label));
+          Initials.push_back(S(Initial));
           if (Names.empty()) return std::nullopt;
           const QString name = QString::fromStdString(Names.front());
           Names.pop_front();
@@ -71,6 +76,7 @@ public:
   std::deque<bool> Answers;
   std::deque<std::string> Names;
   std::vector<std::string> Asked;
+  std::vector<std::string> Initials;  // the text each name question started from
 
 private:
   dialogs::SaveChoiceHandler FOldChoice;
@@ -156,8 +162,24 @@ protected:
     return titles;
   }
 
+  std::string StatusOf(TFormFormat& Editor) const {
+    return S(Editor.statusBar()->currentMessage());
+  }
+
   EditorQuestions Questions;
 };
+
+// Waits, up to a generous limit, for Done: the editor takes in a change on
+// disk when the file watcher's event arrives.
+bool WaitFor(const std::function<bool()>& Done) {
+  return QTest::qWaitFor(Done, 20000);
+}
+
+void AppendBytes(const std::string& Path, const std::string& Bytes) {
+  std::ofstream out(Path, std::ios::binary | std::ios::app);
+  out << Bytes;
+  ASSERT_TRUE(out.good()) << Path;
+}
 
 const char kFieldList[] = "#TITLE=List\n#AUTOQUO=ON\n#FIELDSEP=,\n##F###FIELD#\n-- ###TABLE#\n";
 
@@ -405,14 +427,12 @@ TEST_F(FormatEditor, ANewFormatAppearsInTheListAndTheTicksStay) {
   WriteBytes(FormatPath("c.txt"), "#TITLE=C\n##F###FIELD#\n");
   Open();
   Control<QListWidget>("cbOutList")->item(1)->setCheckState(Qt::Checked);
-  // Names that cannot be: no .txt, an existing file; then a good one.
+  // Names that cannot be: no .txt, an existing file; each error asks again
+  // from the name as typed, until a good one.
   Questions.Names = {"b.text", "a.txt", "b.txt"};
-  QAction* create = Window->findChild<QAction*>(QStringLiteral("miFormatNew"));
-  create->trigger();
-  create->trigger();
+  Window->findChild<QAction*>(QStringLiteral("miFormatNew"))->trigger();
   EXPECT_EQ(Errors().size(), 2u);
-  EXPECT_TRUE(Editors().empty());
-  create->trigger();
+  EXPECT_EQ(Questions.Initials, (std::vector<std::string>{"new_format.txt", "b.text", "a.txt"}));
   ASSERT_EQ(Editors().size(), 1u);
   TFormFormat* editor = Editors().front();
   EXPECT_FALSE(std::filesystem::exists(FormatPath("b.txt")));
@@ -478,6 +498,232 @@ TEST_F(FormatEditor, ListsWhatTheCommandLineCheckPrints) {
     EXPECT_FALSE(printed.empty());
     EXPECT_EQ(ReadBytes(out), printed);
   }
+}
+
+// A build puts its copy of a format in place in one of two ways: it removes
+// the file and writes it anew a moment later, or it renames a new file over
+// it. Either is a change to ask about, and the editor goes on watching the
+// file after it: a line appended later is asked about too.
+TEST_F(FormatEditor, AFileWrittenAnewOrRenamedOverIsAChangeAndStaysWatched) {
+  const std::string path = FormatPath("a.txt");
+  const std::string outside = "#TITLE=Outside\r\n##F###FIELD#\r\n";
+  WriteBytes(path, kFieldList);
+  Open();
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed over" : "removed and written anew");
+    WriteBytes(path, kFieldList);
+    TFormFormat* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    Replace(*editor, QStringLiteral("List"), QStringLiteral("Mine"));  // not saved
+    Questions.Asked.clear();
+    if (renamed) {
+      WriteBytes(path + ".new", outside);
+      std::filesystem::rename(path + ".new", path);
+    } else {
+      std::filesystem::remove(path);
+      ASSERT_TRUE(WaitFor([&] { return StatusOf(*editor).find("削除") != std::string::npos; }));
+      WriteBytes(path, outside);
+    }
+    Questions.Answers = {true};
+    ASSERT_TRUE(WaitFor([&] { return Questions.Asked.size() == 1; }));
+    EXPECT_NE(Questions.Asked[0].find("変更されました"), std::string::npos) << Questions.Asked[0];
+    EXPECT_EQ(S(Text(*editor)->toPlainText()), "#TITLE=Outside\n##F###FIELD#\n");
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(StatusOf(*editor).find("削除"), std::string::npos) << StatusOf(*editor);
+
+    Replace(*editor, QStringLiteral("Outside"), QStringLiteral("Mine"));
+    Questions.Answers = {false};
+    AppendBytes(path, "# changed outside\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Questions.Asked.size() == 2; }));
+    // The user has seen the appended line and kept the text: a save writes it.
+    EXPECT_TRUE(editor->miFormatSaveClick());
+    EXPECT_EQ(ReadBytes(path), "#TITLE=Mine\r\n##F###FIELD#\r\n");
+    EXPECT_EQ(Questions.Asked.size(), 2u);
+    editor->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A change on disk that the editor has not shown yet (its event still waits)
+// is never written over without a question: written in place, or written
+// again after the editor saw the file removed.
+TEST_F(FormatEditor, ASaveAsksBeforeWritingOverAChangeNotShownYet) {
+  const std::string path = FormatPath("a.txt");
+  const std::string outside = std::string(kFieldList) + "# changed outside\n";
+  const std::string mine = "#TITLE=Mine\n#AUTOQUO=ON\n#FIELDSEP=,\n##F###FIELD#\n-- ###TABLE#\n";
+  WriteBytes(path, kFieldList);
+  Open();
+  const struct {
+    bool RemovedFirst;
+    bool Overwrite;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.RemovedFirst ? "removed first, " : "in place, ") +
+                 (c.Overwrite ? "overwritten" : "kept"));
+    WriteBytes(path, kFieldList);
+    TFormFormat* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    Replace(*editor, QStringLiteral("List"), QStringLiteral("Mine"));
+    Questions.Asked.clear();
+    if (c.RemovedFirst) {
+      std::filesystem::remove(path);
+      ASSERT_TRUE(WaitFor([&] { return StatusOf(*editor).find("削除") != std::string::npos; }));
+    }
+    WriteBytes(path, outside);
+    Questions.Answers = {c.Overwrite};
+    EXPECT_EQ(editor->miFormatSaveClick(), c.Overwrite);
+    ASSERT_EQ(Questions.Asked.size(), 1u);
+    EXPECT_NE(Questions.Asked[0].find("上書き"), std::string::npos) << Questions.Asked[0];
+    EXPECT_EQ(ReadBytes(path), c.Overwrite ? mine : outside);
+    EXPECT_TRUE(editor->Modified() != c.Overwrite);
+    if (!c.Overwrite) {
+      // Kept: once its event comes, the change is offered as any other.
+      Questions.Answers = {true};
+      ASSERT_TRUE(WaitFor([&] { return Questions.Asked.size() == 2; }));
+      EXPECT_EQ(S(Text(*editor)->toPlainText()), outside);
+    }
+    editor->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(FormatEditor, AReloadInTheEditorRetitlesItsEntryInTheFormatList) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  WriteBytes(FormatPath("b.txt"), "#TITLE=B\n##F###FIELD#\n");
+  Open();
+  Control<QListWidget>("cbOutList")->item(1)->setCheckState(Qt::Checked);
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  Questions.Answers = {true};
+  WriteBytes(FormatPath("a.txt"), "#TITLE=Changed\n##F###FIELD#\n");
+  ASSERT_TRUE(WaitFor([&] { return Questions.Asked.size() == 1; }));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Changed", "B [x]"}));
+}
+
+// The modified mark says whether the text differs from the file: a character
+// typed and taken away again, or taken away and typed again, leaves none.
+TEST_F(FormatEditor, TheModifiedMarkFollowsTheText) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  QPlainTextEdit* text = Text(*editor);
+  const auto marked = [&] {
+    EXPECT_EQ(editor->Modified(), editor->isWindowModified());
+    return editor->Modified();
+  };
+  // The cursor after "List" on the first line.
+  QTextCursor cursor = text->document()->find(QStringLiteral("List"));
+  cursor.clearSelection();
+  text->setTextCursor(cursor);
+  QTest::keyClicks(text, QStringLiteral("x"));
+  EXPECT_TRUE(marked());
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_FALSE(marked());
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_TRUE(marked());
+  QTest::keyClicks(text, QStringLiteral("t"));
+  EXPECT_FALSE(marked());
+  // After a save the saved text is the one compared with; undoing past the
+  // save marks the text again.
+  QTest::keyClicks(text, QStringLiteral("2"));
+  ASSERT_TRUE(editor->miFormatSaveClick());
+  EXPECT_FALSE(marked());
+  QTest::keyClicks(text, QStringLiteral("x"));
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_FALSE(marked());
+  while (text->document()->isUndoAvailable() && S(text->toPlainText()) != kFieldList) {
+    text->undo();
+  }
+  EXPECT_EQ(S(text->toPlainText()), kFieldList);
+  EXPECT_TRUE(marked());
+}
+
+TEST_F(FormatEditor, ANewNameThatCannotBeSaysWhatIsWrongAndIsAskedAgain) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  const std::string dotFirst = "ファイル名に「/」は使えません。また「.」で始めることもできません。";
+  const struct {
+    const char* Name;
+    std::string Error;
+  } cases[] = {
+      {"b.text", "ファイル名は .txt で終わる名前にしてください。"},
+      {".txt", "ファイル名の .txt の前に名前がありません。"},
+      {" .txt ", "ファイル名の .txt の前に名前がありません。"},
+      {"x/y.txt", dotFirst},
+      {".b.txt", dotFirst},
+      {"a.txt", "a.txt はすでにあります。別の名前にしてください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs.Messages.clear();
+    Questions.Initials.clear();
+    Questions.Names = {c.Name};  // then cancelled
+    Window->findChild<QAction*>(QStringLiteral("miFormatNew"))->trigger();
+    EXPECT_EQ(Errors(), std::vector<std::string>{c.Error});
+    EXPECT_EQ(Questions.Initials, (std::vector<std::string>{"new_format.txt", c.Name}));
+    EXPECT_TRUE(Editors().empty());
+  }
+}
+
+// The name dialog and its error open over the window whose command asked,
+// the main window, also while an editor is the active window; the real
+// dialogs, answered as they open.
+TEST_F(FormatEditor, TheNewNameDialogOpensOverTheWindowThatAsked) {
+  WriteBytes(FormatPath("a.txt"), kFieldList);
+  Open();
+  Window->setGeometry(0, 0, 560, 420);
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  editor->setGeometry(420, 300, 360, 280);
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+
+  const dialogs::TextHandler scriptedText = dialogs::SetTextHandler({});
+  const dialogs::MessageHandler scriptedMessage = dialogs::SetMessageHandler({});
+  struct Seen {
+    QWidget* Parent;
+    QPoint Centre;
+    std::string Text;
+  };
+  std::vector<Seen> seen;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+      seen.push_back(
+          {input->parentWidget(), input->frameGeometry().center(), S(input->textValue())});
+      if (seen.size() == 1) {
+        input->setTextValue(QStringLiteral(".txt"));
+        input->accept();
+      } else {
+        input->reject();
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.push_back({box->parentWidget(), box->frameGeometry().center(), S(box->text())});
+      box->accept();
+    }
+  });
+  answer.start(0);
+  Window->findChild<QAction*>(QStringLiteral("miFormatNew"))->trigger();
+  answer.stop();
+  dialogs::SetTextHandler(scriptedText);
+  dialogs::SetMessageHandler(scriptedMessage);
+
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].Text, "new_format.txt");
+  EXPECT_EQ(seen[1].Text, "ファイル名の .txt の前に名前がありません。");
+  EXPECT_EQ(seen[2].Text, ".txt");
+  const QPoint mainCentre = Window->frameGeometry().center();
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.Text);
+    EXPECT_EQ(s.Parent, Window.get());
+    EXPECT_LT((s.Centre - mainCentre).manhattanLength(), 8)
+        << s.Centre.x() << "," << s.Centre.y() << " main " << mainCentre.x() << ","
+        << mainCentre.y();
+  }
+  EXPECT_TRUE(Editors().size() == 1u);
 }
 
 }  // namespace

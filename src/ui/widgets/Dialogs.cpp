@@ -47,14 +47,14 @@ QString WithLineBreaks(QString Text) {
 
 }  // namespace
 
-void ShowMessage(const QString& Text, MessageKind Kind) {
+void ShowMessage(const QString& Text, MessageKind Kind, QWidget* Parent) {
   if (const MessageHandler& handler = CurrentMessageHandler()) {
     handler(Kind, Text);
     return;
   }
   QMessageBox box(Kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   QApplication::applicationName(), WithLineBreaks(Text), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  Parent != nullptr ? Parent : QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
@@ -100,12 +100,12 @@ bool AskYesNo(const QString& Text) {
   return box.clickedButton() == yes;
 }
 
-std::optional<QString> AskText(const QString& Label, const QString& Initial) {
+std::optional<QString> AskText(const QString& Label, const QString& Initial, QWidget* Parent) {
   if (const TextHandler& handler = CurrentTextHandler()) return handler(Label, Initial);
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(QApplication::activeWindow(), QApplication::applicationName(), Label,
-                            QLineEdit::Normal, Initial, &ok);
+  const QString text = QInputDialog::getText(
+      Parent != nullptr ? Parent : QApplication::activeWindow(), QApplication::applicationName(),
+      Label, QLineEdit::Normal, Initial, &ok);
   if (!ok) return std::nullopt;
   return text;
 }

@@ -8,14 +8,17 @@
 #include <optional>
 
 class QFileDialog;
+class QWidget;
 
 namespace dialogs {
 
 enum class MessageKind { Information, Error };
 
-// A message box with one OK button, titled with the application's name. A CR
-// alone or a CR LF in Text breaks the line.
-void ShowMessage(const QString& Text, MessageKind Kind = MessageKind::Information);
+// A message box with one OK button, titled with the application's name, over
+// Parent (null: the active window). A CR alone or a CR LF in Text breaks the
+// line.
+void ShowMessage(const QString& Text, MessageKind Kind = MessageKind::Information,
+                 QWidget* Parent = nullptr);
 
 // Sets the dialog's file name to InitialName and shows the dialog. Gives the
 // chosen file's full path, or nothing when the user cancels.
@@ -30,9 +33,10 @@ SaveChoice AskSaveChanges(const QString& Text);
 // Asks Text with the buttons はい and いいえ; true for はい.
 bool AskYesNo(const QString& Text);
 
-// Asks for a line of text under Label, starting from Initial; nothing when
-// the user cancels.
-std::optional<QString> AskText(const QString& Label, const QString& Initial);
+// Asks for a line of text under Label, starting from Initial, in a dialog
+// over Parent (null: the active window); nothing when the user cancels.
+std::optional<QString> AskText(const QString& Label, const QString& Initial,
+                               QWidget* Parent = nullptr);
 
 // Replacements for tests. While one is installed, no box or dialog shows and
 // the handler answers instead. Each setter returns the handler it replaces;
