@@ -9,12 +9,15 @@ const char kUsage[] =
     "       sorvane-gen [OPTIONS] tables\n"
     "       sorvane-gen [OPTIONS] fields TABLE\n"
     "       sorvane-gen [OPTIONS] generate TABLE...|--all\n"
+    "       sorvane-gen [OPTIONS] check [FORMAT...]\n"
     "\n"
     "Commands:\n"
     "  formats              the format list: position, file name, title (tab-separated)\n"
     "  tables               the tables and views of the connection, one a line\n"
     "  fields TABLE         the field rows: caption with key mark, type label, size\n"
     "  generate TABLE...    the text of the chosen formats for each table\n"
+    "  check [FORMAT...]    the problems of the formats (all without FORMAT) that the\n"
+    "                       format editor lists, one a line as FILE:LINE: text\n"
     "\n"
     "Connection (default: the one of the window's settings file):\n"
     "  --settings FILE      the settings file of the window (default: the window's own)\n"
@@ -35,7 +38,8 @@ const char kUsage[] =
     "Generation:\n"
     "  --formats-dir DIR    the folder of the format templates (default: the window's)\n"
     "  --format NAME        a format by title, file name or position (from 1); repeatable;\n"
-    "                       default: the formats ticked in the settings file\n"
+    "                       default: the formats ticked in the settings file; a title\n"
+    "                       that two formats have chooses neither\n"
     "  --where FIELD        a where field; repeatable\n"
     "  --where-keys         the primary-key fields of the table are the where fields\n"
     "  --skip FIELD         leave a field out of the output fields; repeatable\n"
@@ -51,10 +55,12 @@ const char kUsage[] =
     "Exit status:\n"
     "  0  done\n"
     "  1  wrong usage: an unknown, missing or unused option, a table, format or field\n"
-    "     that is not in its list, no connection set up, no format chosen\n"
+    "     that is not in its list, a title of two formats, no connection set up, no\n"
+    "     format chosen; check: a problem found\n"
     "  2  the connection or the database failed\n"
     "  3  a file or folder could not be read or written: the settings file, the\n"
-    "     templates, the DSN file, the database file of kinds 1 and 2, the output\n";
+    "     templates, the DSN file, the database file of kinds 1 and 2, the output;\n"
+    "     formats still lists the templates it could read\n";
 
 const char* OptionOf(TPanelInput Input) {
   switch (Input) {
@@ -162,7 +168,7 @@ void Check(const Options& O) {
   if (O.Help || O.Version) return;
   if (O.Command.empty()) throw UsageError("no command given");
   const std::string& c = O.Command;
-  if (c != "formats" && c != "tables" && c != "fields" && c != "generate") {
+  if (c != "formats" && c != "tables" && c != "fields" && c != "generate" && c != "check") {
     throw UsageError("unknown command \"" + c + "\"");
   }
   if ((c == "formats" || c == "tables") && !O.Names.empty()) {

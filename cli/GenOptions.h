@@ -18,8 +18,8 @@ public:
 };
 
 struct Options {
-  std::string Command;             // formats, tables, fields or generate
-  std::vector<std::string> Names;  // the tables after the command word
+  std::string Command;             // formats, tables, fields, generate or check
+  std::vector<std::string> Names;  // the tables (check: the formats) after the command word
   std::optional<std::string> SettingsFile;
   std::optional<int> Kind;
   std::optional<std::string> Server, Database, File, Dsn, Connect, User;

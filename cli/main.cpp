@@ -1,7 +1,8 @@
 // sorvane-gen: the window's generation without a window. Lists the formats,
-// the tables and the field rows of a connection, and expands the chosen
-// formats for tables, on the same core, templates and settings file as the
-// window, writing the text the window shows.
+// the tables and the field rows of a connection, expands the chosen formats
+// for tables, on the same core, templates and settings file as the window,
+// writing the text the window shows, and lists the problems of formats as the
+// format editor does.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "ProgramFolders.h"
 #include "SignalCleanup.h"
 #include "TableReadAhead.h"
+#include "TemplateCheck.h"
 #include "TemplateReader.h"
 #include "TextEncoding.h"
 #include "UnitMkSql.h"
@@ -41,7 +43,8 @@
 
 namespace {
 
-enum ExitStatus { kDone = 0, kUsage = 1, kDatabase = 2, kFile = 3 };
+// check ends with kProblems when it lists a problem.
+enum ExitStatus { kDone = 0, kUsage = 1, kProblems = 1, kDatabase = 2, kFile = 3 };
 
 // A failure that ends the program with Status; what() goes to standard error.
 class TExit : public std::runtime_error {
@@ -135,6 +138,7 @@ public:
   int Run() {
     LoadSettingsAndFolders();
     if (O.Command == "formats") return ListFormats();
+    if (O.Command == "check") return CheckFormats();
     // What can be checked without the database is checked before the
     // password is asked for and the connection is made: the connection's
     // inputs (a DSN file is read), then the chosen formats.
@@ -143,6 +147,11 @@ public:
     if (O.Command == "generate") {
       LoadFormats();
       ticked = ChosenFormats();
+      CheckReadable(ticked);
+      // The body lines a chosen format drops are said once, as its body is read.
+      for (std::size_t i = 0; i < ticked.size(); ++i) {
+        if (ticked[i] && !Dropped[i].empty()) gen::Say(Dropped[i]);
+      }
     }
     Connect(profile);
     if (O.Command == "tables") return ListTables();
@@ -157,26 +166,53 @@ private:
     gen::Say(Folders.Problem);
     Settings.SetIniFileName(O.SettingsFile ? *O.SettingsFile : Folders.SettingsFile);
     Settings.SetAutoSave(false);  // the window's file is only read
-    if (O.SettingsFile && !std::filesystem::is_regular_file(*O.SettingsFile)) {
-      throw TExit(kFile, "設定ファイルがありません: " + *O.SettingsFile);
+    if (O.SettingsFile) {
+      std::error_code error;
+      if (std::filesystem::is_directory(*O.SettingsFile, error)) {
+        throw TExit(kFile,
+                    "設定ファイルがフォルダです（ファイルを指定してください）: " + *O.SettingsFile);
+      }
+      if (!std::filesystem::is_regular_file(*O.SettingsFile, error)) {
+        throw TExit(kFile, "設定ファイルがありません: " + *O.SettingsFile);
+      }
     }
     Settings.Load();
   }
 
+  // Loads every template of the format folder. One that cannot be read keeps
+  // its place in the list, and its error is kept for the commands that need
+  // it; the body lines a template drops are kept to be said where its body is
+  // read.
   void LoadFormats() {
     std::string folder = O.FormatsDir ? *O.FormatsDir : Folders.FormatFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     if (O.FormatsDir && !platform::IsFolder(folder)) {
+      std::error_code error;
+      if (std::filesystem::exists(*O.FormatsDir, error)) {
+        throw TExit(kFile, "フォーマットフォルダがファイルです（フォルダを指定してください）: " +
+                               *O.FormatsDir);
+      }
       throw TExit(kFile, "フォーマットフォルダがありません: " + *O.FormatsDir);
     }
+    FormatFolder = folder;
     Titles.clear();
-    LoadFormatTable(
+    Unreadable.clear();
+    Dropped.clear();
+    LoadFormatTableReporting(
         folder,
         [this](const std::string& Title) {
           Titles.push_back(Title);
+          Unreadable.emplace_back();
+          Dropped.emplace_back();
           return static_cast<int32_t>(Titles.size() - 1);
         },
-        [](const std::string& Text) { gen::Say(Text); });
+        [](const std::string& Text) { gen::Say(Text); },
+        [this](int32_t Entry, const std::string& Text) {
+          Dropped[static_cast<std::size_t>(Entry)] = Text;
+        },
+        [this](int32_t Entry, const platform::FileReadError& Error) {
+          Unreadable[static_cast<std::size_t>(Entry)] = Error.what();
+        });
     // The loader's own listing, shown as UTF-8 as the loader shows names.
     FileNames.clear();
     for (const std::string& name : LoadedFormatFiles()) {
@@ -184,14 +220,68 @@ private:
     }
   }
 
+  bool Readable(std::size_t Entry) const { return Unreadable[Entry].empty(); }
+
+  // The formats that could be read, at their places in the list; the others
+  // are named on standard error, and make it a file error.
   int ListFormats() {
     LoadFormats();
     std::string out;
     for (std::size_t i = 0; i < Titles.size(); ++i) {
+      if (!Readable(i)) continue;
       out += std::to_string(i + 1) + '\t' + FileNames[i] + '\t' + Titles[i] + '\n';
     }
     WriteOut(out);
-    return kDone;
+    bool failed = false;
+    for (std::size_t i = 0; i < Titles.size(); ++i) {
+      if (!Readable(i)) gen::Say(Unreadable[i]);
+      failed = failed || !Readable(i);
+    }
+    return failed ? kFile : kDone;
+  }
+
+  // A chosen format that could not be read ends the run, naming its file.
+  void CheckReadable(const std::vector<bool>& Ticked) const {
+    std::string errors;
+    for (std::size_t i = 0; i < Ticked.size(); ++i) {
+      if (Ticked[i] && !Readable(i)) errors += (errors.empty() ? "" : "\n") + Unreadable[i];
+    }
+    if (!errors.empty()) throw TExit(kFile, errors);
+  }
+
+  // The problems of the chosen formats (all of them when none is chosen) as
+  // the format editor lists them, one a line as FILE:LINE: text. A format
+  // that cannot be read is named on standard error, and is a file error.
+  int CheckFormats() {
+    LoadFormats();
+    std::vector<bool> ticked(Titles.size(), true);
+    if (!O.Names.empty() || !O.Formats.empty()) ticked = NamedFormats();
+    std::string out;
+    bool failed = false;
+    for (std::size_t i = 0; i < Titles.size(); ++i) {
+      if (!ticked[i]) continue;
+      std::string bytes;
+      try {
+        if (!Readable(i)) throw TExit(kFile, Unreadable[i]);
+        bytes = platform::ReadFileBytes(FormatFolder + LoadedFormatFiles()[i]);
+      } catch (const std::exception& error) {
+        gen::Say(error.what());
+        failed = true;
+        continue;
+      }
+      // The titles of the other formats in the list, as the editor gets them.
+      std::vector<std::string> others;
+      for (std::size_t k = 0; k < Titles.size(); ++k) {
+        if (k != i && Readable(k)) others.push_back(Titles[k]);
+      }
+      for (const TTemplateProblem& problem : CheckTemplateFile(bytes, FileNames[i], others)) {
+        out += FormatFolder + FileNames[i] + ':' + std::to_string(problem.Line) + ": " +
+               problem.Text + '\n';
+      }
+    }
+    WriteOut(out);
+    if (failed) return kFile;
+    return out.empty() ? kDone : kProblems;
   }
 
   // The kind of the database panel: it decides the key lookup, also in the
@@ -397,17 +487,44 @@ private:
       }
       return ticked;
     }
-    for (const std::string& name : O.Formats) {
-      bool found = false;
-      for (std::size_t i = 0; i < Titles.size(); ++i) {
-        if (Titles[i] == name || FileNames[i] == name || std::to_string(i + 1) == name) {
-          ticked[i] = true;
-          found = true;
-        }
-      }
-      if (!found) throw gen::UsageError("no format \"" + name + "\" in the format list");
+    return NamedFormats();
+  }
+
+  // The positions of the formats that --format (and the words of check) name.
+  std::vector<bool> NamedFormats() const {
+    std::vector<bool> ticked(Titles.size(), false);
+    for (const std::vector<std::string>* names : {&O.Formats, &O.Names}) {
+      if (names == &O.Names && O.Command != "check") continue;
+      for (const std::string& name : *names) ticked[FormatNamed(name)] = true;
     }
     return ticked;
+  }
+
+  // The position of the format that Name names: its position (from 1) or
+  // file name, else its title, which only one format may have.
+  std::size_t FormatNamed(const std::string& Name) const {
+    std::vector<std::size_t> titled;
+    for (std::size_t i = 0; i < Titles.size(); ++i) {
+      if (std::to_string(i + 1) == Name || FileNames[i] == Name) return i;
+      if (Readable(i) && Titles[i] == Name) titled.push_back(i);
+    }
+    if (titled.size() == 1) return titled.front();
+    if (titled.size() > 1) {
+      std::string files;
+      for (std::size_t i : titled) files += (files.empty() ? "" : ", ") + FileNames[i];
+      throw gen::UsageError("the title \"" + Name + "\" is that of " +
+                            std::to_string(titled.size()) + " formats (" + files +
+                            "): choose one by its file name or position");
+    }
+    std::string unread;
+    for (std::size_t i = 0; i < Titles.size(); ++i) {
+      if (!Readable(i)) unread += (unread.empty() ? "" : ", ") + FileNames[i];
+    }
+    throw gen::UsageError(
+        "no format \"" + Name + "\" in the format list" +
+        (unread.empty()
+             ? std::string()
+             : " (the titles of templates that could not be read are not known: " + unread + ")"));
   }
 
   static std::string FieldName(const TFieldRow& Row) { return FieldEntry(Row).substr(1); }
@@ -563,8 +680,11 @@ private:
   const gen::Options& O;
   platform::ProgramFolders Folders;
   TIni_Main Settings;
+  std::string FormatFolder;  // ending in "/"
   std::vector<std::string> Titles;
   std::vector<std::string> FileNames;
+  std::vector<std::string> Unreadable;  // by position: the error of a template not read, or ""
+  std::vector<std::string> Dropped;     // by position: the message of body lines dropped, or ""
   struct TLogin {
     std::string ConnectionString;
     std::string User;

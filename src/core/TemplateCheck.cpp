@@ -330,6 +330,25 @@ std::string QuoteText(bool AutoQuoWritten, bool Where, std::string_view Placehol
   return text;
 }
 
+std::string SeparatorText(bool Where) {
+  const std::string setting = Where ? "#WHERESEP" : "#FIELDSEP";
+  return setting +
+         " がないので、###C# は何も出力しません（#AUTOQUO=OFF では区切りが付きません）。" +
+         "区切りは " + setting + (Where ? "=AND" : "=,") + " のように書いてください。";
+}
+
+const char kNotTextText[] =
+    "この行には文字でないバイト（制御文字か、UTF-8 でも Shift-JIS でも読めないバイト）が"
+    "あります。テキストのファイルではないかもしれません。";
+
+std::string TailText(std::size_t Bytes) {
+  return "テキストはこの行のバイト 26（Ctrl+Z）で終わります。その後の" + std::to_string(Bytes) +
+         "バイトは読み込まれません。";
+}
+
+const char kNotEncodableText[] =
+    "Shift-JIS で保存できない文字があります（保存のときに UTF-8 で保存するか尋ねます）";
+
 const char kLoneLineFeedText[] =
     "この行の終わりは LF だけなので、読み込むときは次の行とつながります。"
     "保存すると、すべての行末がこのファイルの改行で書かれます。";
@@ -402,15 +421,39 @@ std::vector<std::string_view> LinesOf(std::string_view Text) {
   return lines;
 }
 
+// Whether Line holds a byte that is no text: a control code other than the
+// tab (a CR counts as a line end, as saving takes it), or the U+FFFD that
+// stands for bytes that no encoding reads.
+bool HoldsNoText(std::string_view Line) {
+  for (char c : Line) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F) return true;
+  }
+  return Line.find("\xEF\xBF\xBD") != std::string_view::npos;
+}
+
+// The bytes of Tail that are more than the byte 26 that ends the text, the
+// further ones and line ends after them.
+bool TailHoldsText(std::string_view Tail) {
+  return Tail.find_first_not_of("\x1A\r\n") != std::string_view::npos;
+}
+
+constexpr int kSeparatorId = 4;
+static_assert(kRepeatedPlaceholders[kSeparatorId] == "###C#", "the separator placeholder");
+
 // The order of the kinds of problems within a line.
 enum Order {
+  kTextOrder,
   kSettingOrder,
   kPlaceholderOrder,
   kRepetitionOrder,
   kLimitOrder,
   kQuoteOrder,
+  kSeparatorOrder,
   kLineEndOrder,
-  kTitleOrder
+  kTailOrder,
+  kTitleOrder,
+  kEncodingOrder
 };
 
 }  // namespace
@@ -463,6 +506,8 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   // The settings first: they hold for the whole template wherever they stand.
   bool autoQuo = true;  // a template without #AUTOQUO has it on
   bool autoQuoWritten = false;
+  bool fieldSepWritten = false;
+  bool whereSepWritten = false;
   std::string_view textQ;
   std::string_view title;
   int titleLine = 0;
@@ -470,6 +515,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const int number = static_cast<int>(i) + 1;
+    if (HoldsNoText(line)) found.push_back({number, kTextOrder, kNotTextText});
     if (!IsHashLine(line)) {
       ++bodyLines;
       continue;
@@ -490,6 +536,12 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
         break;
       case Setting::TextQ:
         textQ = value;
+        break;
+      case Setting::FieldSep:
+        fieldSepWritten = true;
+        break;
+      case Setting::WhereSep:
+        whereSepWritten = true;
         break;
       case Setting::AutoQuo:
         autoQuoWritten = true;
@@ -532,7 +584,15 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     }
     if (!repeated) continue;
     if (!hasRepetition) found.push_back({number, kRepetitionOrder, NoRepetitionText(where)});
-    if (!autoQuo) continue;
+    if (!autoQuo) {
+      const bool separator = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.Replaced && t.Id == kSeparatorId;
+      });
+      if (separator && !(where ? whereSepWritten : fieldSepWritten)) {
+        found.push_back({number, kSeparatorOrder, SeparatorText(where)});
+      }
+      continue;
+    }
     const int separated = SeparatedId(line, where);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
       if (!tokens[k].Replaced || tokens[k].Id != separated) continue;
@@ -554,6 +614,10 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     if (line >= 1 && line <= shownLines) found.push_back({line, kLineEndOrder, kLoneLineFeedText});
   }
 
+  if (TailHoldsText(Input.Tail)) {
+    found.push_back({shownLines, kTailOrder, TailText(Input.Tail.size() - 1)});
+  }
+
   // The list shows titles without the blanks at their ends (the loader drops
   // the leading ones), so titles that differ only there look the same.
   const std::string_view shownTitle = title.empty() ? std::string_view(Input.FileName) : title;
@@ -565,6 +629,10 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     }
   }
 
+  for (int line : platform::LinesNotEncodable(std::string(Input.Text), Input.Encoding)) {
+    found.push_back({line, kEncodingOrder, kNotEncodableText});
+  }
+
   std::stable_sort(found.begin(), found.end(), [](const Found& A, const Found& B) {
     return A.Line != B.Line ? A.Line < B.Line : A.Kind < B.Kind;
   });
@@ -572,4 +640,23 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   problems.reserve(found.size());
   for (Found& f : found) problems.push_back({f.Line, std::move(f.Text)});
   return problems;
+}
+
+TTemplateCheckInput CheckInputOf(const platform::TTemplateFile& File, std::string_view Text) {
+  TTemplateCheckInput input;
+  input.Text = Text;
+  input.LoneLineFeeds = File.LoneLineFeeds;
+  input.Tail = File.Tail;
+  input.Encoding = File.Encoding;
+  return input;
+}
+
+std::vector<TTemplateProblem> CheckTemplateFile(const std::string& Bytes,
+                                                const std::string& FileName,
+                                                const std::vector<std::string>& OtherTitles) {
+  const platform::TTemplateFile file = platform::DecodeTemplateFile(Bytes);
+  TTemplateCheckInput input = CheckInputOf(file, file.Text);
+  input.FileName = FileName;
+  input.OtherTitles = OtherTitles;
+  return CheckTemplate(input);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TemplateFile.h"
+
 // One problem of a template, on a line of the editor's text (1-based).
 struct TTemplateProblem {
   int Line = 0;
@@ -19,16 +21,33 @@ struct TTemplateCheckInput {
   std::string FileName;                  // the file's name, the title when it has no #TITLE
   std::vector<std::string> OtherTitles;  // titles of the other formats in the list
   std::vector<int> LoneLineFeeds;        // lines whose end the loader does not take as a line end
+  std::string_view Tail;  // the file's bytes from the byte 26 that ends its text on ("" if none)
+  platform::TTemplateEncoding Encoding = platform::TTemplateEncoding::Utf8;  // the file's, to save
 };
 
-// The problems, in line order, and within a line in this order: settings
-// (unknown names, values the setting does not take), "###...#" text that
-// the line does not replace, a field or where line without a repetition
-// placeholder, the first body line past the 1024 a format holds, a quote
-// where #AUTOQUO puts the separator, a lone LF at the line's end, a title
-// that another format has. The lines are checked as the editor shows them,
-// which is how saving writes them.
+// The problems, in line order, and within a line in this order: bytes that
+// are no text (control codes other than the tab, U+FFFD of bytes no encoding
+// reads), settings (unknown names, values the setting does not take),
+// "###...#" text that the line does not replace, a field or where line
+// without a repetition placeholder, the first body line past the 1024 a
+// format holds, a quote where #AUTOQUO puts the separator, a ###C# that
+// writes nothing (#AUTOQUO off and no #FIELDSEP, on where lines #WHERESEP),
+// a lone LF at the line's end, bytes after the byte 26 that ends the text
+// (on the last line), a title that another format has, characters that the
+// file's encoding cannot hold. The lines are checked as the editor shows
+// them, which is how saving writes them. This is the list of the format
+// editor and of "sorvane-gen check".
 std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input);
+
+// The input of CheckTemplate for Text shown in the editor of File: its lone
+// LFs, the bytes after its text and its encoding.
+TTemplateCheckInput CheckInputOf(const platform::TTemplateFile& File, std::string_view Text);
+
+// The problems of a template file's bytes as the editor lists them when it
+// opens the file.
+std::vector<TTemplateProblem> CheckTemplateFile(const std::string& Bytes,
+                                                const std::string& FileName,
+                                                const std::vector<std::string>& OtherTitles);
 
 // How the loader reads a line: a "#" line (not "##") without "=" is a comment,
 // with "=" a setting, known or not; a "##F" line is repeated per output field,

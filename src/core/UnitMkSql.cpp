@@ -880,13 +880,20 @@ std::string TitleOf(std::string_view Text) {
   return platform::FileTextToUtf8(std::move(title));
 }
 
+// What a caller of LoadFormatTableReporting is told of each template.
+struct TemplateReports {
+  std::function<void(int32_t ListIndex, const std::string& Text)> Dropped;
+  std::function<void(int32_t ListIndex, const platform::FileReadError& Error)> Unreadable;
+};
+
 // Loads the "*.txt" of FolderPath as LoadFormatTable does; with TitlesFirst a
 // template larger than kTitleBytes gets only its title, from its start, and
-// is left pending for LoadPendingFormatBodies.
+// is left pending for LoadPendingFormatBodies. With Reports, each template's
+// troubles go there, as LoadFormatTableReporting tells.
 void LoadTemplates(const std::string& FolderPath,
                    const std::function<int32_t(const std::string& Title)>& AddEntry,
                    const std::function<void(const std::string& Text)>& ShowMessage,
-                   bool TitlesFirst) {
+                   bool TitlesFirst, const TemplateReports* Reports = nullptr) {
   // Records that an earlier load filled and this one does not reach are
   // emptied, also when a template error ends the load.
   struct EmptyUnused {
@@ -925,7 +932,16 @@ void LoadTemplates(const std::string& FolderPath,
     emptyUnused.previousCount = std::max(emptyUnused.previousCount, FormatCount + 1);
     int64_t dropped = 0;
     bool pending = false;
-    if (TitlesFirst) {
+    std::optional<platform::FileReadError> unreadable;
+    if (Reports != nullptr) {
+      try {
+        dropped = ReadTemplate(FolderPath + name, FormatCount);
+      } catch (const platform::FileReadError& error) {
+        unreadable = error;
+        ReleaseText(FormatCount);
+        ResetRecord(r);
+      }
+    } else if (TitlesFirst) {
       platform::TemplateStart start = platform::ReadTemplateStart(FolderPath + name, kTitleBytes);
       if (start.Whole) {
         dropped = KeepTemplate(std::move(start.Text), FormatCount);
@@ -943,7 +959,12 @@ void LoadTemplates(const std::string& FolderPath,
     r.ListIndex = AddEntry(r.Title);
     ++FormatCount;
     Pending.Pending.push_back(pending);
-    if (dropped > 0) ShowMessage(DroppedMessage(shownName, dropped));
+    if (unreadable) Reports->Unreadable(r.ListIndex, *unreadable);
+    if (dropped > 0 && Reports != nullptr) {
+      Reports->Dropped(r.ListIndex, DroppedMessage(shownName, dropped));
+    } else if (dropped > 0) {
+      ShowMessage(DroppedMessage(shownName, dropped));
+    }
   }
   if (std::find(Pending.Pending.begin(), Pending.Pending.end(), true) != Pending.Pending.end()) {
     Pending.Folder = FolderPath;
@@ -958,6 +979,16 @@ void LoadFormatTable(const std::string& FolderPath,
                      const std::function<int32_t(const std::string& Title)>& AddEntry,
                      const std::function<void(const std::string& Text)>& ShowMessage) {
   LoadTemplates(FolderPath, AddEntry, ShowMessage, false);
+}
+
+void LoadFormatTableReporting(
+    const std::string& FolderPath, const std::function<int32_t(const std::string& Title)>& AddEntry,
+    const std::function<void(const std::string& Text)>& ShowMessage,
+    const std::function<void(int32_t ListIndex, const std::string& Text)>& Dropped,
+    const std::function<void(int32_t ListIndex, const platform::FileReadError& Error)>&
+        Unreadable) {
+  const TemplateReports reports{Dropped, Unreadable};
+  LoadTemplates(FolderPath, AddEntry, ShowMessage, false, &reports);
 }
 
 void LoadFormatTitles(const std::string& FolderPath,

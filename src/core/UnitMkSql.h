@@ -14,6 +14,7 @@
 #include "FormatLine.h"
 #include "NameQuoting.h"
 #include "ParameterNames.h"
+#include "TemplateReader.h"
 #include "TemplateSyntax.h"
 
 // "#NAMEQUOTE": quote table and field names where the engine needs it (On),
@@ -114,6 +115,18 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
 void LoadFormatTable(const std::string& FolderPath,
                      const std::function<int32_t(const std::string& Title)>& AddEntry,
                      const std::function<void(const std::string& Text)>& ShowMessage);
+
+// Loads the templates of FolderPath as LoadFormatTable does, for a caller
+// that tells of each template's troubles itself, by its position in the list.
+// A template that cannot be read does not end the load: it gets an entry of
+// its file name and no body lines, and Unreadable gets its position and the
+// error. The message of a template whose body lines did not all fit goes to
+// Dropped with its position; ShowMessage gets only the limit of 256.
+void LoadFormatTableReporting(
+    const std::string& FolderPath, const std::function<int32_t(const std::string& Title)>& AddEntry,
+    const std::function<void(const std::string& Text)>& ShowMessage,
+    const std::function<void(int32_t ListIndex, const std::string& Text)>& Dropped,
+    const std::function<void(int32_t ListIndex, const platform::FileReadError& Error)>& Unreadable);
 
 // Loads the templates of FolderPath as LoadFormatTable does, but a template
 // too large to be read at once gets only its title (from the #TITLE lines of

@@ -196,20 +196,10 @@ void TFormFormat::UpdateProblems() {
 }
 
 void TFormFormat::UpdateProblems(const std::string& text) {
-  TTemplateCheckInput input;
-  input.Text = text;
+  TTemplateCheckInput input = CheckInputOf(FFile, text);
   input.FileName = FileNameOf(FPath);
   input.OtherTitles = FOtherTitles;
-  input.LoneLineFeeds = FFile.LoneLineFeeds;
-  std::vector<TTemplateProblem> problems = CheckTemplate(input);
-  for (int line : platform::LinesNotEncodable(text, FFile.Encoding)) {
-    problems.push_back(
-        {line,
-         "Shift-JIS で保存できない文字があります（保存のときに UTF-8 で保存するか尋ねます）"});
-  }
-  std::stable_sort(
-      problems.begin(), problems.end(),
-      [](const TTemplateProblem& A, const TTemplateProblem& B) { return A.Line < B.Line; });
+  const std::vector<TTemplateProblem> problems = CheckTemplate(input);
   // The list is made again only when the problems changed: most keys change none.
   const auto same = [](const TTemplateProblem& A, const TTemplateProblem& B) {
     return A.Line == B.Line && A.Text == B.Text;

@@ -3,7 +3,9 @@
 // with what the pieces say is replaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +157,8 @@ struct TemplateCase {
   std::vector<std::string> OtherTitles = {};
   std::vector<int> LoneLineFeeds = {};
   std::string FileName = "a.txt";
+  std::string Tail = "";
+  platform::TTemplateEncoding Encoding = platform::TTemplateEncoding::Utf8;
 };
 
 void ExpectProblems(const std::vector<TemplateCase>& Cases) {
@@ -165,6 +169,8 @@ void ExpectProblems(const std::vector<TemplateCase>& Cases) {
     input.FileName = c.FileName;
     input.OtherTitles = c.OtherTitles;
     input.LoneLineFeeds = c.LoneLineFeeds;
+    input.Tail = c.Tail;
+    input.Encoding = c.Encoding;
     const std::vector<TTemplateProblem> problems = CheckTemplate(input);
     std::string all;
     for (const TTemplateProblem& p : problems) all += std::to_string(p.Line) + ": " + p.Text + "\n";
@@ -284,6 +290,131 @@ TEST(TemplateCheck, QuotesWhereAutoQuoPutsTheSeparator) {
       {"###Q# writes nothing without a quote", "##F###FIELD####Q#\n##W###Q####FIELD#", {}},
   };
   ExpectProblems(cases);
+}
+
+// ###C# writes the separator of #FIELDSEP (on where lines #WHERESEP): without
+// that setting it writes nothing, and with #AUTOQUO=OFF nothing else does.
+TEST(TemplateCheck, SeparatorPlaceholderWithoutItsSeparator) {
+  const std::vector<TemplateCase> cases = {
+      {"a field line", "#AUTOQUO=OFF\n##F###FIELD####C#", {{2, "#FIELDSEP がない"}}},
+      {"once a line",
+       "#AUTOQUO=OFF\n##F###FIELD####C# ###C#\n##F###C#",
+       {{2, "#FIELDSEP"}, {3, "#FIELDSEP"}}},
+      {"a where line takes #WHERESEP",
+       "#AUTOQUO=OFF\n#FIELDSEP=,\n##W###C####FIELD#\n##F##W###C####FIELD#",
+       {{3, "#WHERESEP がない"}, {4, "#WHERESEP がない"}}},
+      {"the separators given",
+       "#AUTOQUO=OFF\n#FIELDSEP=,\n#WHERESEP=AND\n##F###FIELD####C#\n##W###C####FIELD#",
+       {}},
+      {"an empty separator is one blank", "#AUTOQUO=OFF\n#FIELDSEP=\n##F###FIELD####C#", {}},
+      {"a setting after the line holds too", "#AUTOQUO=OFF\n##F###FIELD####C#\n#FIELDSEP=,", {}},
+      {"a value other than ON is off",
+       "#AUTOQUO=no\n##F###FIELD####C#",
+       {{1, "「no」"}, {2, "#FIELDSEP"}}},
+      {"with #AUTOQUO on, ###C# is no way of separating", "##F###FIELD####C#", {}},
+      {"a body line does not replace it", "#AUTOQUO=OFF\n###C#", {{2, "##F か ##W"}}},
+  };
+  ExpectProblems(cases);
+}
+
+// Bytes that are no text: control codes other than the tab, and bytes that
+// neither UTF-8 nor Shift-JIS read (U+FFFD once decoded).
+TEST(TemplateCheck, BytesThatAreNoText) {
+  const std::vector<TemplateCase> cases = {
+      {"a control code",
+       "a\x01"
+       "b\nc",
+       {{1, "文字でないバイト"}}},
+      {"a NUL", std::string("x\ny\0z\n", 6), {{2, "文字でないバイト"}}},
+      {"a DEL and an escape, once a line", "\x7f\x1b[0m\nok", {{1, "文字でないバイト"}}},
+      {"a byte no encoding reads", "ok\n\xEF\xBF\xBD", {{2, "文字でないバイト"}}},
+      {"tabs are text", "\tSELECT\t*\n", {}},
+      {"before the other problems of the line",
+       std::string("##F\0", 4),
+       {{1, "文字でないバイト"}, {1, "同じ行"}}},
+  };
+  ExpectProblems(cases);
+}
+
+// What the file holds beside the text the editor shows: bytes after the byte
+// 26 that ends the text (on its last line), and characters its encoding
+// cannot hold.
+TEST(TemplateCheck, WhatTheFileHoldsBesideTheText) {
+  using platform::TTemplateEncoding;
+  const std::vector<TemplateCase> cases = {
+      {"a byte 26 alone", "a\nb", {}, {}, {}, "a.txt", "\x1A"},
+      {"byte 26s and line ends", "a\nb", {}, {}, {}, "a.txt", "\x1A\x1A\r\n\x1A"},
+      {"bytes after the byte 26",
+       "a\nb",
+       {{2, "その後の5バイト"}},
+       {},
+       {},
+       "a.txt",
+       "\x1A\x89PNG\n"},
+      {"after a line end, on the empty last line",
+       "a\n",
+       {{2, "バイト 26"}},
+       {},
+       {},
+       "a.txt",
+       std::string("\x1A\0", 2)},
+      {"Shift-JIS cannot hold it",
+       "a\n\xC3\xA9",
+       {{2, "Shift-JIS"}},
+       {},
+       {},
+       "a.txt",
+       "",
+       TTemplateEncoding::ShiftJis},
+      {"UTF-8 can", "a\n\xC3\xA9", {}, {}, {}, "a.txt", "", TTemplateEncoding::Utf8},
+  };
+  ExpectProblems(cases);
+}
+
+// A file's bytes checked as the editor shows them once it has opened the file.
+TEST(TemplateCheck, AFileAsTheEditorOpensIt) {
+  // Random bytes: no text before the first byte 26, and more after it.
+  std::mt19937 random(27);
+  std::string noise;
+  while (noise.size() < 20480) noise += static_cast<char>(random() & 0xFF);
+  const std::vector<TTemplateProblem> binary = CheckTemplateFile(noise, "noise.txt", {});
+  ASSERT_FALSE(binary.empty());
+  for (const TTemplateProblem& p : binary) {
+    EXPECT_TRUE(p.Text.find("文字でないバイト") != std::string::npos ||
+                p.Text.find("バイト 26") != std::string::npos ||
+                p.Text.find("Shift-JIS") != std::string::npos)
+        << p.Line << ": " << p.Text;
+  }
+  EXPECT_NE(binary.front().Text.find("文字でないバイト"), std::string::npos) << binary.front().Text;
+  EXPECT_TRUE(std::any_of(binary.begin(), binary.end(), [](const TTemplateProblem& p) {
+    return p.Text.find("バイト 26") != std::string::npos;
+  }));
+
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::vector<Expected> Problems;
+  } cases[] = {
+      {"a lone LF among CR LF lines",
+       "#TITLE=m\r\nSELECT\n##F ###FIELD#\r\nFROM x\r\n",
+       {{2, "LF だけ"}}},
+      {"LF lines only", "#TITLE=m\nSELECT\n##F ###FIELD#\n", {}},
+      {"Shift-JIS bytes that are no character",
+       "#TITLE=\x83\x5e\r\nx\x80\xA0y\r\n",
+       {{2, "文字でないバイト"}, {2, "Shift-JIS"}}},
+      {"the other titles", "#TITLE=same\r\nx\r\n", {{1, "題名「same」"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<TTemplateProblem> problems = CheckTemplateFile(c.Bytes, "a.txt", {"same"});
+    std::string all;
+    for (const TTemplateProblem& p : problems) all += std::to_string(p.Line) + ": " + p.Text + "\n";
+    ASSERT_EQ(problems.size(), c.Problems.size()) << all;
+    for (std::size_t k = 0; k < problems.size(); ++k) {
+      EXPECT_EQ(problems[k].Line, c.Problems[k].Line) << all;
+      EXPECT_NE(problems[k].Text.find(c.Problems[k].Word), std::string::npos) << all;
+    }
+  }
 }
 
 using template_test::SourceDir;

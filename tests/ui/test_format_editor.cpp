@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <sys/wait.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -469,6 +471,37 @@ TEST_F(FormatEditor, TwoEditorsOnTwoFilesAndOneWindowPerFile) {
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                      QPoint(entry.right() - 4, entry.center().y()));
   EXPECT_EQ(Editors().size(), 2u);
+}
+
+// The editor lists the problems that "sorvane-gen check" prints for the
+// file, in the same order: one list, of the file as it is on disk.
+TEST_F(FormatEditor, ListsWhatTheCommandLineCheckPrints) {
+  WriteBytes(FormatPath("a.txt"), "#TITLE=a\r\nSELECT\n##F ###FIELD#\r\nFROM ###TABLE#\r\n");
+  WriteBytes(FormatPath("b.txt"), "#TITLE=a\r\n#AUTOQUO=OFF\r\n##F ###FIELD####C#\r\n");
+  WriteBytes(FormatPath("c.txt"), std::string("x\0y\r\n\x83\x5e\x80\r\n\x1a\x89PNG\r\n", 17));
+  Open();
+  for (int row = 0; row < 3; ++row) {
+    TFormFormat* editor = Edit(row);
+    ASSERT_NE(editor, nullptr);
+    SCOPED_TRACE(editor->Path());
+    const auto quoted = [](const std::string& Text) {
+      std::string out = "'";
+      for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      return out + "'";
+    };
+    const std::string out = Program / "out";
+    const std::string command =
+        "exec " + quoted(SORVANE_GEN) + " --formats-dir " + quoted(Program.Formats()) + " check " +
+        quoted(std::filesystem::path(editor->Path()).filename().string()) + " >" + quoted(out);
+    const int status = std::system(("/bin/sh -c " + quoted(command)).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    std::string printed;
+    for (const auto& [line, text] : Problems(*editor)) {
+      printed += editor->Path() + ":" + std::to_string(line) + ": " + text + "\n";
+    }
+    EXPECT_FALSE(printed.empty());
+    EXPECT_EQ(ReadBytes(out), printed);
+  }
 }
 
 // A build puts its copy of a format in place in one of two ways: it removes
