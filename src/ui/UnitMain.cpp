@@ -142,7 +142,7 @@ void TFormMain::SetUpControls() {
   ui->lvField->setItemDelegate(std::make_unique<TGridLinesDelegate>(ui->lvField).release());
 
   ui->cbOutList->setFont(fonts::PGothic(15));
-  ui->meSQL->setFont(fonts::Gothic(15));
+  ui->meSQL->setFont(fonts::Code(15));
 
   pmFormat = std::make_unique<QMenu>(this).release();
   pmFormat->setObjectName(QStringLiteral("pmFormat"));

@@ -144,7 +144,7 @@ const QColor* TokenColours(bool Dark) {
 TSourceView::TSourceView(QWidget* Parent)
     : QAbstractScrollArea(Parent), Bar(std::make_unique<TSourceFindBar>(*this)) {
   InstallSourceViewAccessibility();
-  setFont(fonts::Gothic(15));
+  setFont(fonts::Code(15));
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
