@@ -8,6 +8,7 @@
 #include "NameCollation.h"
 #include "Resources.h"
 #include "ScreenFit.h"
+#include "SourceView.h"
 #include "StringConvert.h"
 #include "TableNameModel.h"
 #include "UnitFile.h"
@@ -275,6 +276,7 @@ void TFormMain::FormCreate() {
     const bool ticked = static_cast<std::size_t>(i) < ticks.size() && ticks[i] == '1';
     ui->cbOutList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
   }
+  TSourceView::LastSave() = {Q(Ini_Main->SaveFolder()), Ini_Main->SaveLf()};
 
   cbSelDBClick();
 }
@@ -317,6 +319,8 @@ void TFormMain::FormClose() {
     ticks += ui->cbOutList->item(i)->checkState() == Qt::Checked ? '1' : '0';
   }
   Ini_Main->SetFormat(ticks);
+  Ini_Main->SetSaveFolder(S(TSourceView::LastSave().Folder));
+  Ini_Main->SetSaveLf(TSourceView::LastSave().Lf);
 }
 
 void TFormMain::FormDestroy() {
