@@ -594,14 +594,7 @@ private:
         output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
         [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; }, {}, Names,
         outputFacts, whereFacts);
-    if (O.Lf) {
-      std::string lf;
-      lf.reserve(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
-      }
-      text = std::move(lf);
-    }
+    if (O.Lf) return WithLfLineEnds(text);
     return text;
   }
 

@@ -26,10 +26,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/sorvane/sorvane")
 # manager) become dependencies through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Each database kind needs its ODBC driver; the Japanese texts need a font
-# with Japanese glyphs, and Qt's own dialog texts come from its translations.
-# The program runs without any of them, so they are recommended, not required.
+# with Japanese glyphs, the code panes a monospace font whose backslash is a
+# backslash (the Japanese fonts draw a yen sign) and half as wide as a
+# Japanese character, and Qt's own dialog texts come from its translations.
+# The program runs without any of them (DejaVu Sans Mono or the desktop's
+# monospace font stands in for Inconsolata), so they are recommended, not
+# required.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libsqliteodbc, odbc-postgresql, odbc-mariadb, odbc-mdbtools, tdsodbc, fonts-ipafont-gothic | fonts-noto-cjk, qt6-translations-l10n")
+    "libsqliteodbc, odbc-postgresql, odbc-mariadb, odbc-mdbtools, tdsodbc, fonts-ipafont-gothic | fonts-noto-cjk, fonts-inconsolata, qt6-translations-l10n")
 
 # cpack packs what the build folder holds and never builds it first: a build
 # that runs beside it (the tests in the same folder) must not be rebuilt under

@@ -21,3 +21,12 @@ std::string MakeRunText(const std::vector<std::string>& OutputFields,
   }
   return result;
 }
+
+std::string WithLfLineEnds(const std::string& Text) {
+  std::string lf;
+  lf.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (!(Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')) lf += Text[i];
+  }
+  return lf;
+}

@@ -21,3 +21,8 @@ std::string MakeRunText(const std::vector<std::string>& OutputFields,
                         const TNameRules& Names = StandardNameRules(),
                         const std::vector<TFieldFacts>& OutputFacts = {},
                         const std::vector<TFieldFacts>& WhereFacts = {});
+
+// Text with every CR LF pair made an LF; a lone CR or LF stays. How
+// sorvane-gen's --lf and the result pane's save with LF line ends write a
+// run's text.
+std::string WithLfLineEnds(const std::string& Text);

@@ -13,6 +13,7 @@ namespace {
 
 const char kForm[] = "Form";
 const char kSetting[] = "setting";
+const char kSource[] = "Source";
 // The buffer of one profile read; a longer value arrives cut to one byte less.
 const std::size_t kValueBufferSize = 2048;
 
@@ -74,6 +75,9 @@ void TIni_Main::Load() {
   FPass = ClearPassword(ReadWholeValue(kSetting, "Pass"));
   FServer = ReadValue(kSetting, "Server", "");
   FUser = ReadValue(kSetting, "User", "");
+  // A folder is read whole: cut, it would name another folder.
+  FSaveFolder = ReadWholeValue(kSource, "SaveFolder");
+  FSaveLf = platform::AsciiUppercase(ReadValue(kSource, "LineEnd", "CRLF")) == "LF";
 }
 
 void TIni_Main::Save() {
@@ -107,6 +111,11 @@ void TIni_Main::Save() {
   }
   WriteValue(kSetting, "Server", FServer);
   WriteValue(kSetting, "User", FUser);
+  // Before the first save of a result the file has no such section.
+  if (!FSaveFolder.empty()) {
+    WriteValue(kSource, "SaveFolder", FSaveFolder);
+    WriteValue(kSource, "LineEnd", FSaveLf ? "LF" : "CRLF");
+  }
 }
 
 std::string TIni_Main::ReadValue(const std::string& Section, const std::string& Key,

@@ -55,6 +55,14 @@ public:
   const std::string& User() const { return FUser; }
   void SetUser(const std::string& v) { FUser = v; }
 
+  // The result pane's save dialog: the folder of the last save (empty before
+  // the first one) and whether that save wrote LF line ends instead of CR LF.
+  // Section "Source", written once a save has set the folder.
+  const std::string& SaveFolder() const { return FSaveFolder; }
+  void SetSaveFolder(const std::string& v) { FSaveFolder = v; }
+  bool SaveLf() const { return FSaveLf; }
+  void SetSaveLf(bool v) { FSaveLf = v; }
+
 private:
   std::string ReadValue(const std::string& Section, const std::string& Key,
                         const std::string& Default) const;
@@ -86,6 +94,8 @@ private:
   std::string FPass;
   std::string FServer;
   std::string FUser;
+  std::string FSaveFolder;
+  bool FSaveLf = false;
 };
 
 // Helpers of the settings object, exposed for tests.

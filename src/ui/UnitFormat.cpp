@@ -52,8 +52,8 @@ TFormFormat::TFormFormat(const std::string& Path, QWidget* Parent)
     : QMainWindow(Parent), ui(std::make_unique<Ui::TFormFormat>()), FPath(Path) {
   ui->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
-  ui->meFormat->setFont(fonts::Gothic(15));
-  ui->meFormatPreview->setFont(fonts::Gothic(15));
+  ui->meFormat->setFont(fonts::Code(15));
+  ui->meFormatPreview->setFont(fonts::Code(15));
   ui->pnFind->hide();
   ui->lvProblem->setColumnWidth(0, 60);
   ui->spFormatText->setSizes({520, 120});

@@ -8,6 +8,7 @@
 #include "NameCollation.h"
 #include "Resources.h"
 #include "ScreenFit.h"
+#include "SourceView.h"
 #include "StringConvert.h"
 #include "TableNameModel.h"
 #include "UnitFile.h"
@@ -142,7 +143,7 @@ void TFormMain::SetUpControls() {
   ui->lvField->setItemDelegate(std::make_unique<TGridLinesDelegate>(ui->lvField).release());
 
   ui->cbOutList->setFont(fonts::PGothic(15));
-  ui->meSQL->setFont(fonts::Gothic(15));
+  ui->meSQL->setFont(fonts::Code(15));
 
   pmFormat = std::make_unique<QMenu>(this).release();
   pmFormat->setObjectName(QStringLiteral("pmFormat"));
@@ -275,6 +276,7 @@ void TFormMain::FormCreate() {
     const bool ticked = static_cast<std::size_t>(i) < ticks.size() && ticks[i] == '1';
     ui->cbOutList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
   }
+  TSourceView::LastSave() = {Q(Ini_Main->SaveFolder()), Ini_Main->SaveLf()};
 
   cbSelDBClick();
 }
@@ -317,6 +319,8 @@ void TFormMain::FormClose() {
     ticks += ui->cbOutList->item(i)->checkState() == Qt::Checked ? '1' : '0';
   }
   Ini_Main->SetFormat(ticks);
+  Ini_Main->SetSaveFolder(S(TSourceView::LastSave().Folder));
+  Ini_Main->SetSaveLf(TSourceView::LastSave().Lf);
 }
 
 void TFormMain::FormDestroy() {

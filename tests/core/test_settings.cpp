@@ -376,6 +376,48 @@ TEST_F(Settings, TextValuesRoundTrip) {
   }
 }
 
+// The result pane's last save: written after the other keys once a save has
+// set its folder (a folder of any length, read back whole), never before.
+TEST_F(Settings, TheLastSaveOfAResultIsWrittenOnceItHasAFolder) {
+  const std::string longFolder = "/home/u/" + std::string(3000, 'x') + " 出力 ";
+  for (const std::string& folder : {std::string("/home/u/出力"), longFolder}) {
+    SCOPED_TRACE(folder.substr(0, 20));
+    {
+      TIni_Main ini;
+      ini.SetIniFileName(Path);
+      ini.SetSaveFolder(folder);
+      ini.SetSaveLf(true);
+    }
+    const std::string bytes = ReadBytes(Path);
+    EXPECT_EQ(bytes.find(kFromNothing), 0u);
+    EXPECT_EQ(bytes.substr(std::string(kFromNothing).size(), 9), "[Source]\n");
+    TIni_Main ini;
+    ini.SetAutoSave(false);
+    ini.SetIniFileName(Path);
+    ini.Load();
+    EXPECT_EQ(ini.SaveFolder(), folder);
+    EXPECT_TRUE(ini.SaveLf());
+    std::filesystem::remove(Path);
+  }
+  // The line end reads as LF only from "LF", in any letter case.
+  const struct {
+    const char* Text;
+    bool Lf;
+  } lineEnds[] = {{"[Source]\nLineEnd=LF\n", true},     {"[source]\nlineend=lf\n", true},
+                  {"[Source]\nLineEnd=CRLF\n", false},  {"[Source]\nLineEnd=\n", false},
+                  {"[Source]\nLineEnd=LF CR\n", false}, {"[Source]\n", false}};
+  for (const auto& lineEnd : lineEnds) {
+    SCOPED_TRACE(lineEnd.Text);
+    WriteBytes(Path, lineEnd.Text);
+    TIni_Main ini;
+    ini.SetAutoSave(false);
+    ini.SetIniFileName(Path);
+    ini.Load();
+    EXPECT_EQ(ini.SaveLf(), lineEnd.Lf);
+    EXPECT_EQ(ini.SaveFolder(), "");
+  }
+}
+
 TEST_F(Settings, NumbersAreWrittenAsPlainDecimalTextAndReadBackAsWritten) {
   {
     TIni_Main ini;

@@ -193,7 +193,7 @@ for library in libqt6widgets6 libodbc libsodium libicu; do
 done
 recommends=$(field Recommends)
 for driver in libsqliteodbc odbc-postgresql odbc-mariadb odbc-mdbtools tdsodbc \
-  fonts-ipafont-gothic qt6-translations-l10n; do
+  fonts-ipafont-gothic fonts-inconsolata qt6-translations-l10n; do
   [[ ", $recommends," == *", $driver"[\ ,]* ]] || fail "Recommends lacks $driver: $recommends"
 done
 

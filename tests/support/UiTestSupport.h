@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,11 +83,13 @@ struct FileRequest {
   std::string InitialName;
   QFileDialog::FileMode Mode;
   QFileDialog::AcceptMode Accept;
+  std::string Directory;  // the folder the dialog starts in
 };
 
 // While it lives, every message box is recorded instead of shown, and every
 // open-file dialog is recorded and answered from FileAnswers (a path confirms,
-// nothing cancels; an empty queue cancels).
+// nothing cancels; an empty queue cancels). OnFileDialog, when set, gets each
+// dialog before it is answered, to look at it or change its controls.
 class DialogScript {
 public:
   DialogScript() {
@@ -97,7 +100,9 @@ public:
     FOldFile = dialogs::SetFileDialogHandler(
         [this](QFileDialog& Dialog, const QString& InitialName) -> std::optional<QString> {
           FileRequests.push_back({S(Dialog.objectName()), Dialog.nameFilters(), S(InitialName),
-                                  Dialog.fileMode(), Dialog.acceptMode()});
+                                  Dialog.fileMode(), Dialog.acceptMode(),
+                                  S(Dialog.directory().absolutePath())});
+          if (OnFileDialog) OnFileDialog(Dialog);
           if (FileAnswers.empty()) return std::nullopt;
           std::optional<std::string> answer = FileAnswers.front();
           FileAnswers.pop_front();
@@ -123,6 +128,7 @@ public:
   std::vector<Message> Messages;
   std::vector<FileRequest> FileRequests;
   std::deque<std::optional<std::string>> FileAnswers;
+  std::function<void(QFileDialog& Dialog)> OnFileDialog;
 
 private:
   dialogs::MessageHandler FOldMessage;

@@ -307,9 +307,10 @@ TEST_F(MainWindowFrame, TheKindListHoldsTheSixKinds) {
   EXPECT_EQ(entries, expected);
 }
 
+// The result pane's font, monospace before the Japanese one, is checked in
+// test_code_fonts.cpp.
 TEST_F(MainWindowFrame, FontsAreJapaneseInTheGivenPixelSizes) {
   const QStringList proportional = {"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"};
-  const QStringList fixed = {"ＭＳ ゴシック", "IPAGothic", "Noto Sans Mono CJK JP"};
   const struct {
     const char* Name;
     int Pixels;
@@ -317,8 +318,7 @@ TEST_F(MainWindowFrame, FontsAreJapaneseInTheGivenPixelSizes) {
   } fonts[] = {{"TFormMain", 12, proportional},
                {"rbSw1", 12, proportional},
                {"Panel5", 12, proportional},
-               {"cbOutList", 15, proportional},
-               {"meSQL", 15, fixed}};
+               {"cbOutList", 15, proportional}};
   for (const auto& font : fonts) {
     SCOPED_TRACE(font.Name);
     QWidget* widget =

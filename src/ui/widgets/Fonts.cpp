@@ -32,10 +32,24 @@ QFont PGothic(int PixelSize) {
   return font;
 }
 
-QFont Gothic(int PixelSize) {
-  static const QStringList families =
-      Installed({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                 QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
+QFont Code(int PixelSize) {
+  static const QStringList families = [] {
+    // One monospace font for the characters it has: the first installed
+    // one, else the desktop's own.
+    const QStringList installed = QFontDatabase::families();
+    QString code;
+    for (const QString& family :
+         {QStringLiteral("Inconsolata"), QStringLiteral("DejaVu Sans Mono")}) {
+      if (installed.contains(family, Qt::CaseInsensitive)) {
+        code = family;
+        break;
+      }
+    }
+    if (code.isEmpty()) code = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return QStringList{code} +
+           Installed({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
+  }();
   QFont font;
   font.setFamilies(families);
   font.setStyleHint(QFont::TypeWriter);

@@ -3,15 +3,21 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextLayout>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +27,7 @@
 #include "AtomicFile.h"
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "GenerationJob.h"
 #include "SourceFindBar.h"
 #include "SourceViewAccessible.h"
 #include "TextEncoding.h"
@@ -126,6 +133,49 @@ void LayOutLine(QTextLayout& Layout) {
   Layout.endLayout();
 }
 
+// The folder a save dialog starts in: the last save's while it exists, else
+// the user's documents folder, else the home folder; never the working
+// folder, which is the source tree when Sorvane is started from it.
+QString StartFolder(const QString& LastFolder) {
+  if (!LastFolder.isEmpty() && QFileInfo(LastFolder).isDir()) return LastFolder;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+// Adds the choice of line ends under the file type of Dialog (Qt's own
+// dialog), starting at Lf, and gives it.
+QComboBox* AddLineEndChoice(QFileDialog& Dialog, bool Lf) {
+  QComboBox* lineEnds = std::make_unique<QComboBox>(&Dialog).release();
+  lineEnds->setObjectName(QStringLiteral("cbLineEnd"));
+  lineEnds->addItem(QStringLiteral("CR LF (Windows)"));
+  lineEnds->addItem(QStringLiteral("LF (Linux、macOS)"));
+  lineEnds->setCurrentIndex(Lf ? 1 : 0);
+  QLabel* label = std::make_unique<QLabel>(QStringLiteral("改行コード(&L):"), &Dialog).release();
+  label->setBuddy(lineEnds);
+  if (auto* grid = qobject_cast<QGridLayout*>(Dialog.layout())) {
+    // The rows are the folder, the list, the file name and the file type.
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(lineEnds, row, 1);
+  }
+  return lineEnds;
+}
+
+// The detail list of Qt's own dialog gives its name column a fixed width
+// and the date column what is left, which cuts the dates: the size, type
+// and date columns fit their texts and the name column takes the rest.
+void FitDetailColumns(QFileDialog& Dialog) {
+  auto* details = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (details == nullptr) return;
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
 bool DarkTheme(const QPalette& Palette) {
   return Palette.color(QPalette::Base).lightness() < 128;
 }
@@ -144,7 +194,7 @@ const QColor* TokenColours(bool Dark) {
 TSourceView::TSourceView(QWidget* Parent)
     : QAbstractScrollArea(Parent), Bar(std::make_unique<TSourceFindBar>(*this)) {
   InstallSourceViewAccessibility();
-  setFont(fonts::Gothic(15));
+  setFont(fonts::Code(15));
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -388,18 +438,24 @@ void TSourceView::PlaceFindBar() {
 
 bool TSourceView::SaveWithDialog() {
   if (Bytes.empty()) return false;
+  SaveChoice& last = LastSave();
   QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
   dialog.setObjectName(QStringLiteral("dlgSaveSource"));
+  // Qt's own dialog, for the choice of line ends that a desktop's has no room for.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({QStringLiteral("テキスト ファイル (*.txt)"),
                          QStringLiteral("SQL ファイル (*.sql)"),
                          QStringLiteral("すべてのファイル (*)")});
-  if (!SaveFolder.isEmpty()) dialog.setDirectory(SaveFolder);
+  dialog.setDirectory(StartFolder(last.Folder));
+  const QComboBox* lineEnds = AddLineEndChoice(dialog, last.Lf);
+  FitDetailColumns(dialog);
   const std::optional<QString> path = dialogs::OpenFile(dialog, SuggestedName);
   if (!path) return false;
-  SaveFolder = QFileInfo(*path).absolutePath();
-  const int error = platform::SaveFile(QFile::encodeName(*path).toStdString(), Bytes);
+  const bool lf = lineEnds->currentIndex() == 1;
+  const int error = platform::SaveFile(QFile::encodeName(*path).toStdString(),
+                                       lf ? WithLfLineEnds(Bytes) : Bytes);
   if (error != 0) {
     dialogs::ShowMessage(
         QStringLiteral("「%1」に保存できませんでした。\r\n%2")
@@ -407,7 +463,13 @@ bool TSourceView::SaveWithDialog() {
         dialogs::MessageKind::Error);
     return false;
   }
+  last = {QFileInfo(*path).absolutePath(), lf};
   return true;
+}
+
+TSourceView::SaveChoice& TSourceView::LastSave() {
+  static SaveChoice last;
+  return last;
 }
 
 // A line's layout, made when the line is first shown and kept while it may be

@@ -72,9 +72,19 @@ public:
 
   // The name the save dialog offers.
   void SetSuggestedFileName(const QString& Name) { SuggestedName = Name; }
-  // Asks for a file and saves the shown text to it as generated. Gives false
-  // when the user cancels or the save fails (the failure is reported).
+  // Asks for a file and its line ends and saves the shown text to it as
+  // generated, or with LF line ends. Gives false when the user cancels or the
+  // save fails (the failure is reported).
   bool SaveWithDialog();
+
+  // What the save dialog of every source view starts from: the folder of the
+  // last save (when empty or gone, the user's documents folder, else the home
+  // folder) and whether it wrote LF line ends instead of CR LF. A save sets it.
+  struct SaveChoice {
+    QString Folder;
+    bool Lf = false;
+  };
+  static SaveChoice& LastSave();
 
   // The context menu's commands, owned by the caller.
   std::unique_ptr<QMenu> CreateContextMenu();
@@ -130,7 +140,6 @@ private:
   QPoint DragPoint;
   QBasicTimer AutoScroll;
   QString SuggestedName;
-  QString SaveFolder;  // where the last save went
   QString HighlightText;
   Qt::CaseSensitivity HighlightCase = Qt::CaseInsensitive;
   std::unique_ptr<TSourceFindBar> Bar;
