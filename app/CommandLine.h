@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window program's command line: its own --help and --version, and the
 // options that Qt's application object takes. Read before the application
 // object is made, so that neither needs a display.

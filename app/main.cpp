@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's main block: answer --help and --version or refuse a wrong
 // argument before anything needs a display, then start the application,
 // create the main window (its FormCreate runs) and the hidden version dialog,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Programs that a benchmark starts beside itself (psql, sorvane-gen), and the
 // environment that tells it where the test servers are.
 #pragma once

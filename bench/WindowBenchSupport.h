@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the benchmarks that drive the real main window on the offscreen
 // platform: a program folder with the shipped formats, the resident memory
 // of the benchmark process and the heap that it holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Timing helpers of the benchmarks that drive real windows: keys as the
 // keyboard sends them, a watch for paint events, and a work timed against its
 // floor in alternating blocks.

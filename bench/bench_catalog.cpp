@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The database catalogue against PostgreSQL: connect and list 10,000 tables,
 // and read the fields of a table with 1,600 columns, each next to psql doing
 // the matching catalog query in the same run.

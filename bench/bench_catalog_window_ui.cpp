@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PostgreSQL database of 100,000 tables: the connect command of the real
 // main window (offscreen) and its table list, beside psql -Atc listing the
 // same tables, in alternating turns in the same run. Reports the time of

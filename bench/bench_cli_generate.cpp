@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen generate --all --output DIR on a PostgreSQL database of 1,000
 // tables of 20 columns each, with every shipped format, run as a process.
 // In the same run, in alternating turns: psql -Atc reading the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of the template catalogue and the expansion.
 //
 // Expansion: every shipped format for tables of 400, 800 and 1,600 fields

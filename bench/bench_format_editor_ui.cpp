@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of the format editor's live preview, through the real editor window
 // on the offscreen platform: a keystroke in meFormat (a letter typed, then
 // taken back) until the preview meFormatPreview is painted with the new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of a generation run through the real main window, on the offscreen
 // platform: a table of 1,600 field rows (4 of them also where fields), every
 // shipped format ticked, from the press of "ソース生成" to the result text

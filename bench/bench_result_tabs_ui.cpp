@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory of the real main window holding 64 result tabs, on the offscreen
 // platform: 64 generation runs, each of every shipped format on a table of
 // 1,600 field rows (4 of them also where fields), then every tab shown once

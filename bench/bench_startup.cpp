@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up time of sorvane: from starting the program to its window being
 // mapped on the X server, with the shipped templates, with none and with 256
 // templates of 1,024 body lines in format/, each with a settings file, against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the program named by its arguments and writes that program's peak
 // memory (ru_maxrss, KiB) to descriptor 3; exits with the program's status.
 // A benchmark starts it between itself and the program it measures: a child's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second yardstick of the start-up benchmark: a Qt program whose main
 // window shows one Japanese label in the fonts of Sorvane's window, so that,
 // like that window, it loads fontconfig and a Japanese font before its first

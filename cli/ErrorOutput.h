@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What sorvane-gen writes to standard error: messages whose every line starts
 // with the program's name, and the progress line of a long run on a terminal,
 // which a message never runs into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of sorvane-gen: its options and command word, read into a
 // value, and the usage text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files that `generate --output DIR` writes: one per table, under a name
 // that stays inside DIR, each written whole before it appears.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The password of --password-stdin: at a terminal it is asked for on standard
 // error and typed without echo; otherwise it is the first line of standard
 // input.

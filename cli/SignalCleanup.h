@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a termination signal (SIGINT, SIGTERM, SIGHUP) undoes before the
 // program ends of it: the temporary output files being written are removed and
 // a terminal whose echo was turned off gets its settings back. Then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the fields of a run's tables ahead of the run, a batch at a time, on
 // connections of its own, while the run expands and writes the tables before
 // them. Each table is read as TADOTable::Open reads it alone, so the run

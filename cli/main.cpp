@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen: the window's generation without a window. Lists the formats,
 // the tables and the field rows of a connection, expands the chosen formats
 // for tables, on the same core, templates and settings file as the window,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` puts under the prefix: the programs and their manual
 # pages, the shipped templates, the desktop entry, icons and AppStream file
 # that make it show up in the desktop's menus and software centres, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package, made by `cpack -G DEB` in a build folder (script/package
 # makes one from a Release build). It holds what `cmake --install` installs,
 # under /usr.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # add_sorvane_test(NAME SOURCES src... LIBS lib...)
 # Builds one GoogleTest executable and registers it with ctest. Every test runs
 # with the offscreen Qt platform and a UTF-8 locale so that no display is needed.

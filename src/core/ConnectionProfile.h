@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connection profile of the database panel: the connection string of each
 // database kind, the names shown for the open connection, and the reading of
 // an ODBC file DSN.

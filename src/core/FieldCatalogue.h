@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The field rows of the table panel (type labels, size texts, key marks, the
 // primary-key lookup through the server's catalog procedure) and the field
 // entries that the expansion takes from them.

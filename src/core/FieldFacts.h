@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a template can know of a field beside its entry: its type as the
 // database names it, its class, size, nullability, key and auto-increment,
 // and its name in the cases code uses.

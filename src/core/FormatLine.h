@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The body line type of the format table.
 #pragma once
 

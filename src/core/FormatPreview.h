@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview of a template being edited: its expansion for the fields the
 // table panel offers, as a generation run would write it.
 #pragma once

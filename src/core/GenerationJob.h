@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text of one generation run, as the window and sorvane-gen make it.
 #pragma once
 

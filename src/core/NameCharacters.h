@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which characters a name is made of, for the names that need quotes and the
 // parameter names alike: ASCII letters and digits, and outside ASCII what
 // Unicode calls a letter, mark or digit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // When a table or field name must be quoted in the SQL that a template
 // writes, and how: from what the connection's driver says of its engine
 // (quote character, how unquoted names are folded, its keywords), or by the

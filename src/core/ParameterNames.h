@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Field names as parameter and variable names: what a template writes after
 // ":" or "@", as a bound parameter's name or as a variable of a code snippet.
 #pragma once

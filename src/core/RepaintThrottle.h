@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // When a progress display is worth a forced repaint during a run that
 // services the message loop after each step: the first and the last step
 // always, the others only once Interval has passed since the last one shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colouring of SQL text for the source viewer, one line at a time: keywords,
 // '...' strings, numbers and comments. What a line leaves open (a /* */
 // comment or a string) is carried to the next line as its start state, so a

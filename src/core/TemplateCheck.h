@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the template editor shows of a template as it is typed: the kind of
 // each line and its pieces for the colours, and the problems listed under the
 // text. Every rule follows the loader and the expansion in UnitMkSql.cpp.

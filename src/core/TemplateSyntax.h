@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pieces of template syntax that the loader, the expansion and the
 // editor's checks read alike.
 #pragma once

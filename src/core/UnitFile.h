@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Directory listing with the wildcard rules of the format loader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The format catalogue (templates loaded from the format folder) and the
 // expansion of one format for one table into source text.
 #pragma once

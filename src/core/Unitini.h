@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings object: every value of the settings file, in memory.
 #pragma once
 

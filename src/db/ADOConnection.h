@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connection object of the data-access layer: one ODBC connection, opened
 // read-only from a connection string of ADO syntax (see AdoConnectionString.h).
 #pragma once

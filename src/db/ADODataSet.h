@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the table and the query object share: one statement on a connection,
 // open or closed. Closing the connection closes its data sets first.
 #pragma once

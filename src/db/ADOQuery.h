@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The query object: runs one statement with text parameters bound in order
 // (for example the catalog call "{call sp_pkeys(?)}") and walks its rows.
 #pragma once

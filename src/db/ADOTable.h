@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table object: opens one table of the connection read-only to read its
 // field structure.
 #pragma once

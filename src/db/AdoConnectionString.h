@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turns a connection string of ADO syntax (Key=Value; pairs, values optionally
 // in double or single quotes) into an ODBC connection string for the driver
 // that stands in for the named provider.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a result column's ODBC description becomes a field: first the ADO column
 // type code that an ODBC provider reports for it, then the field type and size.
 #pragma once

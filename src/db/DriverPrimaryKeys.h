@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The primary key of a table as the driver reports it, for the kinds whose
 // server has no catalog procedure for it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The values of enum types, which no ODBC call reports: read from the engine's
 // own catalogue, for sample values the engine takes.
 #pragma once

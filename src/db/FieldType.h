@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The field types of the data-access layer, in the order of their values.
 #pragma once
 

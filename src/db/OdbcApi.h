@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ODBC calls of the data-access layer and the one checked path that every
 // call goes through. Texts cross the API as UTF-16 (SQLWCHAR) through the
 // Unicode calls; everything else is UTF-8. Only the layer's own files include this.

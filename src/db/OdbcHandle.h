@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One ODBC handle, owned. The header names no ODBC type, so that the
 // data-access layer's public headers can hold handles without bringing the
 // ODBC headers to their users; OdbcApi.h gives the calls that use them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one encoding boundary of the data-access layer: UTF-8 text of the program
 // to and from the UTF-16 text of ODBC's Unicode calls. Both directions are
 // strict and throw EEncodingError on malformed input.

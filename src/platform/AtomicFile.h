@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole-file writes that never leave a half-written file behind: the bytes go
 // to a new file beside the target, which is renamed over it once complete.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The error raised when a text cannot be converted to a number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An open POSIX file descriptor, closed when it goes out of scope.
 #pragma once
 

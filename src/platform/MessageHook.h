@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A replaceable message box for code without a window. The window installs a
 // Qt message box; tests install a function that records the text.
 #pragma once

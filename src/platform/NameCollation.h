@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ordering of names as text in the user's language: letter case ignored, digits
 // compared as characters (not by numeric value), and ties broken by the raw
 // bytes so that the order is always the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Profile (INI) files: read and write one key of one section.
 //
 // Section and key names are matched ignoring ASCII letter case. A value is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the program keeps its settings file and its format templates.
 //
 // A portable copy (an executable whose folder holds "format/": the build tree,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a window restored from stored bounds may stand: a place that the
 // screens of this session show is kept as it is; any other (a monitor that is
 // gone, a size stored under another scale factor) is moved and shrunk onto

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Per-user protection of secrets kept in settings files.
 //
 // A secret is sealed with a random 32-byte key that only the user can read: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small text rules that several layers share: ASCII letter case, blanks at the
 // ends, and quoting by doubling the closing quote. Bytes outside ASCII are
 // left as they are, so UTF-8 text passes through whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A template file as the template editor shows it, and back: its text as
 // UTF-8 with "\n" line ends, and what the editor does not show (the encoding,
 // the line end, the bytes from the byte 26 on) kept to write it back.

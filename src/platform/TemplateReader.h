@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading template files: the whole file, the byte 26 that ends its text, the
 // conversion to UTF-8, and the cut into lines.
 #pragma once

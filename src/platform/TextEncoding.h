@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text files from the original platform are code page 932; everything the
 // program holds and writes is UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a whole file into memory, for the readers of templates, DSN files,
 // the settings file and the list of copied templates.
 #pragma once

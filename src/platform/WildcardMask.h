@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File-name patterns with "*" and "?", matched the way the directory search of
 // the original platform matches them, letter case ignored.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-time options that every program of the sanitizer build starts with.
 // ASAN_OPTIONS and LSAN_OPTIONS from the environment still add to them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data-access layer's login dialog: asks for the user name (filled in) and
 // the password before a connection opens. Tests answer it through the seam
 // below, so that no modal dialog ever blocks them.

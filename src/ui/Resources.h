@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's pictures, compiled into the UI library.
 #pragma once
 

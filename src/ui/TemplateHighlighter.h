@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colours each line of a template by its kind, and its placeholders, known
 // or not, as the loader and the expansion read them.
 //

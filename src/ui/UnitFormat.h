@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The format editor: one template file's text, its problems and a live
 // preview of its expansion beside it.
 #pragma once

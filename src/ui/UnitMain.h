@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: tool bar, navigation tree, work panels and status bar, the
 // switching between the panels, and the window's start and end.
 #pragma once

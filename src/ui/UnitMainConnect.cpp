@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The database panel's connect command and the table panel's table choice.
 #include "UnitMain.h"
 

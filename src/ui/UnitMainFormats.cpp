@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The format folder commands: reload the format list, open the folder.
 #include "Application.h"
 #include "Dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
 #include "FieldCatalogue.h"

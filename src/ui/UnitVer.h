@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The version dialog: a fixed text with the product name and the version.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks the window program's arguments, run as a process without a display:
 # --help and --version answer on standard output and exit 0 before Qt needs
 # a display, a wrong argument is named on standard error with exit 1, Qt's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running sorvane-gen as a process for the tests: with arguments, shell text
 // before it, standard input, and its status and output read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PostgreSQL database of a test's own, made from a script of tests/support
 // and dropped at the end, through the psql program: the command line's tests
 // reach the server as a user's shell does, without ODBC headers of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The code snippets of the shipped formats 11 to 14 (C++ with Qt, Java JDBC,
 // Python DB-API, C# ADO.NET), made by sorvane-gen for tables with awkward
 // names and for tables with a column of every type: each is compiled by its

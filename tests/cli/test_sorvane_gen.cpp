@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen run as a process on the sample, the test servers and the Access
 // file: its output, its exit status and what it leaves in the output folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen and the templates of its format folder: "check" and the
 // problems it lists, a title that two formats share, the warning of a huge
 // template, a template that cannot be read, and a format folder or settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen interrupted by SIGINT or SIGTERM at random points of a long
 // `generate --all --output` run: it dies of the signal, leaves no temporary
 // file behind, and every file in the output folder is whole. On SQLite, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // sorvane-gen --password-stdin at a terminal: a pseudo-terminal is its
 // standard input and controlling terminal, its standard output and error go
 // to files. The prompt comes on standard error, nothing typed is echoed, and

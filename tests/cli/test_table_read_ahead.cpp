@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run over many PostgreSQL tables reads their fields ahead on connections
 // of its own: each table gets the fields it gets alone, a table the database
 // refuses fails as it does alone, and without those connections the run reads

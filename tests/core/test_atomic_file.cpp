@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving a whole file: the new bytes replace the old file in one rename, a
 // failed write leaves the old file and no hidden file behind, and the saved
 // file keeps the old file's mode and a symbolic link to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connection strings of the six database kinds, the names shown for the open
 // connection, and the attribute text of a file DSN.
 #include <gtest/gtest.h>

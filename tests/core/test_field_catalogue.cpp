@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From a field's type to its type label and size text, and from the fields of
 // a table to its field rows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a template knows of a field beside its name: its class, size text,
 // nullability and key, and its name in the cases of code.
 #include <gtest/gtest.h>

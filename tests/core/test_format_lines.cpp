@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The body lines of the format table: they read and assign like strings, the
 // lines of a loaded template show the template's one text, a reload or a
 // failed load leaves no line showing a text that is gone, and setting up the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading the format catalogue from template files in a real folder: the line
 // classifier, the line rules, the directives, the order, the limits and the
 // errors.

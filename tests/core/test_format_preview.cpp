@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview of a template being edited against the generation run of the
 // same template saved and loaded.
 #include <gtest/gtest.h>

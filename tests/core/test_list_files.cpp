@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The directory listing and its wildcard rules, on real folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Expansion of one format into source text: every worked example as one row of
 // a table, then the work record and the choice of the format.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ordering of names: the user's language, letter case ignored, digits as
 // characters, ties broken by raw bytes.
 #include <gtest/gtest.h>

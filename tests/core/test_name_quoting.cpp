@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Names in generated SQL and code: which names each engine needs quoted, the
 // field names as parameter and variable names, and the template settings that
 // put both into the expansion.

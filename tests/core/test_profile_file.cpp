@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The profile functions on real files in a temporary folder.
 #include <gtest/gtest.h>
 #include <signal.h>

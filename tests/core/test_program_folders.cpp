@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where settings and templates live: beside a portable executable, in the
 // user's XDG folders for an installed one, and the filling of the user's
 // template folder from the shipped templates.

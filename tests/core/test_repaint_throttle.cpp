@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which steps of a run repaint the progress display: the first and the last
 // always, the others once the interval has passed since the last one shown.
 #include <gtest/gtest.h>

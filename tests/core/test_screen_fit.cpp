@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting stored window bounds to the screens of the session.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Per-user secret protection with key files in temporary folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings object on real settings files in a temporary folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The templates shipped in format/: how they are written, and the whole text
 // each gives for a sample table.
 #include <gtest/gtest.h>

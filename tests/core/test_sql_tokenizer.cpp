@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQL colouring of the source viewer: the tokens of a line and the state it
 // leaves, from UTF-16 lines; the state of the same lines walked as UTF-8.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the template editor shows of a template: the kind and pieces of each
 // line, the problems listed under the text, and that the expansion agrees
 // with what the pieces say is replaced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The template editor's codec: decoding a file for the editor, writing it back
 // byte for byte, agreeing with what the loader reads, mending mixed line ends
 // and refusing text that Shift-JIS cannot hold.

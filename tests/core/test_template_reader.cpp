@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading template files: whole files, the byte 26, the encoding and the line
 // rules, and the error that names the file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 checks, the code page 932 fallback and cutting at a character boundary.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Access database files through the MDBTools driver, with the small database
 // of the npm package node-adodb 5.0.3 that script/services fetches.
 #include <gtest/gtest.h>

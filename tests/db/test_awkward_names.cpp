@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generated SQL for tables whose names broke it before: "user" and "order",
 // keywords as column names, mixed case, "-", a blank, the engine's quote
 // character, a Japanese name, and two names that make one parameter name. On

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What TADOTable tells of each field besides its field type: the type name of
 // the database, the ODBC type, size, decimal digits, nullability and
 // auto-increment, compared with each engine's own catalogue: information_schema

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From a column's ODBC type to its ADO code, field type and size, and the
 // quoted table name of the structure query.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connection strings of ADO syntax: parsing, and the ODBC connection that each
 // provider becomes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texts that drivers write into the layer's buffers: read up to the driver's
 // terminator and never past the buffer, whatever length the driver reports,
 // and read again with a larger buffer while the reported length says the

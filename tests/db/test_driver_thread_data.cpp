@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Libraries loaded at run time, as the ODBC drivers are, keep thread-local
 // data in blocks that glibc takes from malloc. Wherever such a block lands,
 // the leak check that ends every program of the sanitizer build must run

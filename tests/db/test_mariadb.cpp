@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MariaDB through the "MariaDB Unicode" driver: unsigned integer columns get
 // the ADO codes of unsigned types, and so their field types and labels; and
 // Japanese names of fields, messages and the database come back whole.

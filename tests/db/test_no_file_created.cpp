@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connections only read: a database file that is not there is a connection
 // error naming its path, and no driver gets to create it, whichever way the
 // connection names the file (a connection string, a file DSN, a data source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoding boundary of the data-access layer: UTF-8 to UTF-16 and back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data-access layer against a real PostgreSQL server through the
 // "PostgreSQL Unicode" driver (started by script/services): the connection
 // kinds, a wrong password, a server that goes away, field types and the key

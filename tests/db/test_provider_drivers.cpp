@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQL Server and Oracle cannot run here: the ODBC strings made from their
 // kinds are compared as text, and connecting without their drivers gives an
 // error that names the missing driver.

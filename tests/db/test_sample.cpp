@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bundled sample: script/make-sample builds the shop database and its file
 // DSN, and a kind 4 connection through that DSN lists and describes it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data-access layer against a real SQLite database through the "SQLite3"
 // ODBC driver: connection and events, table list, field structure, quoting,
 // the query object with a bound parameter, a file DSN, and Japanese names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connection strings read by the rules, for the connection fuzzers: the pairs
 // of an ADO string, the attributes of an ODBC string as a driver manager reads
 // them, and what an ADO value becomes in ODBC.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the fuzz targets: a folder for the files they write, made once
 // per process; whole-file reads and writes; a failed check that stops the run
 // with its reason, so that libFuzzer keeps the input.

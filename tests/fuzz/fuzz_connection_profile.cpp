@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connection profile of every database kind from the texts of the boxes,
 // and the file DSN reader. The input gives the server, database and file box
 // texts (each ended by a backslash and another byte; "\\" stands for one

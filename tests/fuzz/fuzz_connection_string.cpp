@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A connection string of ADO syntax. Its pairs, written again (quoted, or as
 // typed where the text allows), read back as the same pairs; the ODBC string
 // of its provider holds exactly the attributes its pairs stand for, so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Name collation on any bytes. The input gives up to six names (each ended by
 // a backslash and another byte; "\\" stands for one backslash). In the root,
 // Japanese and English collations the order must be a strict weak order that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One write of the profile functions into any file. The input gives the
 // section, the key and the value (each ended by a backslash and another byte;
 // "\\" stands for one backslash), and the rest is the file. The write must be

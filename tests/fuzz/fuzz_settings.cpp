@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings object. The input gives seven texts (each ended by a backslash
 // and another byte; "\\" stands for one backslash), then the settings file,
 // and its last bytes give six numbers. Loaded from that file, saved and loaded

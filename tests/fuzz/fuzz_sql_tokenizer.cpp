@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQL colouring on any text: the input's lines (cut at LF) are tokenized one
 // after another, each from the state the one before left, as the source viewer
 // paints them. Tokens must be non-empty, in order, inside the line and apart;

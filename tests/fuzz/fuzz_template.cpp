@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A template file read, loaded and expanded. The input is the whole file; the
 // reader stops at its first byte 26, and what follows that byte gives the
 // expansion's arguments, each part ended by a further byte 26: the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text decoding on any bytes: the UTF-8 check against a plain decoder by the
 // Unicode table of well-formed sequences; UTF-8 to UTF-16 and back; the same
 // bytes as UTF-16 to UTF-8 and back; code page 932 text converted in one go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wildcard masks on any pattern and name. The input gives the pattern (ended
 // by a backslash and another byte; "\\" stands for one backslash), and the
 // rest is the name. The mask must agree with a matcher that tries every way

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks what an installation holds: the desktop entry, the AppStream file
 # and the manual pages pass their validators, `cmake --install` lays out the
 # programs, their manual pages, the templates, icons, desktop files, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks script/package into a fresh build folder: it prints the path of the
 # package it made there, and its Release build holds only what ships: the two
 # programs, no tests and no benchmarks.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks a Python file the snippet test wrote: it must compile, and the
 # function the snippet defines must use only its own parameters and locals,
 # and every parameter. Prints what is wrong and exits 1.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Configures OUTER-DIR, a project that adds Sorvane with add_subdirectory,
 # with Sorvane's tests and benchmarks on, builds its program linked with
 # sorvane_core and runs it on the shipped templates.

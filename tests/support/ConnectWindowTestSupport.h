@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for the window tests of the connect command and the table choice:
 // the main window on a program folder, its database and table panels driven
 // as a user does (clicks, typing, keyboard choice), the status panels, the

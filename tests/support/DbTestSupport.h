@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for the tests that talk to real databases: a temporary folder, the
 // servers that script/services started (their connection data comes from the
 // environment, the spare PostgreSQL server can be stopped and started), a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The expansion step by step, written plainly from the rules: the reference
 // that the expansion (which finds the placeholders of a line once) is checked
 // against, by the random comparison test and by the expansion fuzzer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The attributes of an ODBC connection string as a driver manager reads
 // them, for the tests and fuzzers of the connection strings we build.
 #pragma once

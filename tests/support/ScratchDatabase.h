@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A read-write ODBC connection of the tests' own (the data-access layer
 // connects read-only), the SQL scripts of tests/support, and a database of a
 // test's own on SQLite, PostgreSQL and MariaDB, dropped at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for tests of settings files: a temporary folder, whole-file reads and
 // writes, an environment variable set for one test, and captured message boxes.
 #pragma once

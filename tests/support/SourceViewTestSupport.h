@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A source view shown on the offscreen platform with a small text of a few
 // lines, full-width characters and a tab, for the view's tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A SQLite test database made with the sqlite3 program from an SQL file of
 // tests/support, in a temporary folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A temporary folder for tests, and whole-file reads and writes.
 #pragma once
 

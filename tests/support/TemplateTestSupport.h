@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for tests of templates, listing and expansion: a temporary folder,
 // whole-file reads and writes, a format record set up in the catalogue, and a
 // load that records the check-list entries and messages, the shipped formats

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for tests of the windows: the program's application object, a
 // program folder (executable path, format folder, settings file), scripted
 // answers for message boxes and open-file dialogs, and control look-ups.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fonts of the code panes (the result pane, the format editor's text and
 // its preview): the Japanese fonts draw U+005C as a yen sign, so code is drawn
 // in a monospace font whose U+005C is a backslash, and Japanese text in the

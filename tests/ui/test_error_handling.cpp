@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The default error handling: an error that escapes an event handler is
 // shown in an error box, that handler ends and the program goes on.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window when the PostgreSQL server dies with SIGKILL, as a crash or the
 // out-of-memory killer ends it: between the table list and the table choice,
 // and in the middle of a generation run. Nothing that the window showed is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings file on a file system that is full when the window ends: every
 // write of the save fails and says so, the old file stays byte for byte and no
 // temporary file is left; the window works all the while, and the next run,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connect command against a server that takes the TCP connection and
 // never says a word (a hung server, a port held by something else): the
 // opening fails within the login timeout with the driver's message, and the

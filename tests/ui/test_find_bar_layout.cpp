@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The find bar over the result pane keeps every control whole: at each width
 // the main window can have, and with each thing its status line can say, no
 // two controls overlap, no text is cut, and the bar stays inside the pane.

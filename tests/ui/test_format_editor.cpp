@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The format editor on real widgets and real files: opening it from the
 // format list, the live preview of the example table and of the table panel,
 // the problems under the text, saving in the file's own encoding and line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Field flags, the format ticks and the generation run with its result tabs,
 // driven through the window's own controls. Field rows are put into lvField
 // as a table choice makes them (caption = key mark + name; type label, size,

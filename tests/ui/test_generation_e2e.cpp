@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The generation run end to end through the window and real databases: the
 // connect command, a table choice, flags set with the mouse, shipped formats
 // ticked with the keys, "ソース生成", and the whole text compared with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The progress bar of a generation run over fourteen formats: the states it
 // paints, from the reset at the start to the full bar at the end, and the
 // value it shows while the run services the message loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window end to end against the PostgreSQL servers of script/services
 // through the "PostgreSQL Unicode" driver: a system DSN, the direct mode with
 // the key lookup of the SQL Server kind, a wrong password, the login dialog,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window end to end against a real SQLite database through the "SQLite3"
 // driver: the connect command from the database panel (file DSN and direct
 // mode), the status panels, the table list, the field rows of a chosen table,

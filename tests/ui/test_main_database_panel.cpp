@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The database panel's rules: which inputs the mode and the kind enable, and
 // the two file pickers.
 #include <QCheckBox>

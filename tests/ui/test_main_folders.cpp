@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window of an installed program, which keeps its settings and templates
 // in the user's folders, and the two format folder commands: reload the
 // formats (F5) and open the folder in the desktop's file manager.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Japanese table and column names through the window: the table list, the
 // field rows, the generated text and the clipboard, from SQLite (whose driver
 // reports column names in UTF-8 bytes) and from PostgreSQL with the key lookup.

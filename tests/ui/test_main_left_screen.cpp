@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Window bounds left of and above the main screen: ctest runs this program
 // with a second offscreen screen (left_screen.json) at -1280, -200, so a
 // window there has negative coordinates, which must survive a restart.

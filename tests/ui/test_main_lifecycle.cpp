@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window's start and end: settings applied at start, recorded on
 // resize and at close, written once at the end, and the failures of start-up.
 #include <QCheckBox>

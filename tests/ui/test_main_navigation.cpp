@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame of the main window: tree, panels, tool bar, status bar and the
 // places and looks of the controls.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stored window bounds on screens that show less than the bounds ask for:
 // ctest runs this program with two small offscreen screens (small_screens.json)
 // and a scale factor of 2, so the first one is 640 x 450 device-independent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window's icon: the application's own, every size drawn, its
 // pictures decoded once for the application and the window together.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texts of the result pane's menu and Qt's own texts in the open-file
 // dialog are Japanese, as every other text of the interface.
 #include <QAction>

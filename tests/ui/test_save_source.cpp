@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result pane's save dialog in the main window, on real widgets and real
 // files: the folder it starts in, the line ends it offers, both remembered in
 // the settings file, and a detail list whose dates are not cut.

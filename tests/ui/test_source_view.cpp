@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result pane's source view: selection with the keys and the mouse, copy,
 // full-width characters and tabs, a long text scrolled to its end, the find
 // bar and saving.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a screen reader gets from the result pane's source view: its role and
 // states, the text with LF line ends, the caret and selection as the keys and
 // the reader move them, characters, words and lines around an offset, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Termination signals close the windows as the user would, so the main window
 // saves its settings, and the handlers that were there come back afterwards.
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The version dialog: its fixed text and look, and its opening from the
 // project panel's header picture.
 #include <QLabel>

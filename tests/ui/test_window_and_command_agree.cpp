@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window and sorvane-gen side by side: the same connection, table, flags
 // and ticked formats, once through the window's generation run and once
 // through the built executable run as a process. The pane must show exactly

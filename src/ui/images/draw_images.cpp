@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws the program's pictures (window and desktop icon, tool button, tree
 // and header pictures) into PNG files, and the desktop icon into an SVG file
 // too. The files are committed; run this only to change them:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A plain-text editor for templates: line numbers in a margin, going to a
 // line, and finding text.
 #pragma once

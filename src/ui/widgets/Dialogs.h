@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message boxes and open-file dialogs go through here, so that tests can
 // answer them without a modal dialog ever opening.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window fonts: the Japanese Windows fonts first, then the Japanese fonts
 // found on this system; for code, a monospace font before them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Grid lines between the cells of a report-style list (a QTreeWidget with
 // columns), which Qt does not draw itself.
 #pragma once

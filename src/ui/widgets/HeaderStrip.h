@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caption strip along the top of a work panel: caption colours, a centred
 // bold caption and a raised outer and a lowered inner bevel, 2 pixels each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The navigation tree: dotted lines join each node to its parent (none at
 // the root), only a left press on a node selects (a press on empty space keeps
 // the selection), and a left click anywhere in the tree is reported, on a node

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A picture that reports a click of the left mouse button.
 #pragma once
 

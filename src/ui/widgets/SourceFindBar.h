@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The find bar over a source view: a search text, match case, previous and
 // next, and a line that says when the search went round the text or found nothing.
 #pragma once

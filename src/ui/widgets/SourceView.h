@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A read-only view of a generated source text: the text is held as one UTF-8
 // buffer with its line starts found once, and only the visible lines are laid
 // out and painted, so that a text of tens of thousands of lines shows at once.

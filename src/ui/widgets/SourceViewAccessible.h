@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a screen reader sees of a TSourceView: a read-only, multi-line text
 // with its caret and selection, read through the view's own positions
 // (UTF-16 offsets in the text with LF line ends).

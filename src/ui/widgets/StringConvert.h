@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the core's UTF-8 std::string and Qt's QString.
 #pragma once
 

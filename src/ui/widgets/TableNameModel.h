@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table list's names as one buffer: a list of 100,000 tables holds their
 // bytes and an offset each, where an item per table would hold hundreds of
 // bytes.

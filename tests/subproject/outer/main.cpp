@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Expands the first template of the folder it is given for a small table, and
 // makes a connection object, so that the core links with what lies under it.
 #include <iostream>
