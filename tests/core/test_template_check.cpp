@@ -151,6 +151,18 @@ struct Expected {
   std::string Word;
 };
 
+// Problems are Expected, in order, each on its line and naming its word.
+void ExpectProblemsFound(const std::vector<TTemplateProblem>& Problems,
+                         const std::vector<Expected>& Wanted) {
+  std::string all;
+  for (const TTemplateProblem& p : Problems) all += std::to_string(p.Line) + ": " + p.Text + "\n";
+  ASSERT_EQ(Problems.size(), Wanted.size()) << all;
+  for (std::size_t k = 0; k < Problems.size(); ++k) {
+    EXPECT_EQ(Problems[k].Line, Wanted[k].Line) << all;
+    EXPECT_NE(Problems[k].Text.find(Wanted[k].Word), std::string::npos) << all;
+  }
+}
+
 struct TemplateCase {
   const char* Name;
   std::string Text;
@@ -173,13 +185,7 @@ void ExpectProblems(const std::vector<TemplateCase>& Cases) {
     input.Tail = c.Tail;
     input.Encoding = c.Encoding;
     const std::vector<TTemplateProblem> problems = CheckTemplate(input);
-    std::string all;
-    for (const TTemplateProblem& p : problems) all += std::to_string(p.Line) + ": " + p.Text + "\n";
-    ASSERT_EQ(problems.size(), c.Problems.size()) << all;
-    for (std::size_t k = 0; k < problems.size(); ++k) {
-      EXPECT_EQ(problems[k].Line, c.Problems[k].Line) << all;
-      EXPECT_NE(problems[k].Text.find(c.Problems[k].Word), std::string::npos) << all;
-    }
+    ExpectProblemsFound(problems, c.Problems);
   }
 }
 
@@ -408,13 +414,7 @@ TEST(TemplateCheck, AFileAsTheEditorOpensIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::vector<TTemplateProblem> problems = CheckTemplateFile(c.Bytes, "a.txt", {"same"});
-    std::string all;
-    for (const TTemplateProblem& p : problems) all += std::to_string(p.Line) + ": " + p.Text + "\n";
-    ASSERT_EQ(problems.size(), c.Problems.size()) << all;
-    for (std::size_t k = 0; k < problems.size(); ++k) {
-      EXPECT_EQ(problems[k].Line, c.Problems[k].Line) << all;
-      EXPECT_NE(problems[k].Text.find(c.Problems[k].Word), std::string::npos) << all;
-    }
+    ExpectProblemsFound(problems, c.Problems);
   }
 }
 
