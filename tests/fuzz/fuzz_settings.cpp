@@ -10,7 +10,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -87,10 +86,6 @@ std::string Stored(const std::string& Text, bool& Refused) {
   return platform::CutAtCharBoundary(Text, 2047);
 }
 
-int32_t WithoutSign(int32_t N) {
-  return N < 0 ? -N : N;  // N is never INT_MIN here
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -107,9 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   for (int i = 0; i < 7; ++i) texts.push_back(provider.ConsumeRandomLengthString(3000));
   std::vector<int32_t> numbers;
   for (int i = 0; i < 6; ++i) {
-    // INT_MIN has no unsigned form in 32 bits; its overflow on loading is a
-    // case of the tests.
-    numbers.push_back(std::max(provider.ConsumeIntegral<int32_t>(), INT_MIN + 1));
+    // Every 32-bit number, negative ones included, reads back as written.
+    numbers.push_back(provider.ConsumeIntegral<int32_t>());
   }
   const std::string file = provider.ConsumeRemainingBytesAsString();
 
@@ -172,15 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     *text = Stored(*text, no);
     refused += no ? 1 : 0;
   }
-  for (int32_t* n : {&expected.Left, &expected.Top, &expected.Width, &expected.Height,
-                     &expected.State, &expected.SelDB}) {
-    *n = WithoutSign(*n);
-  }
   FUZZ_CHECK(fuzz::Messages().size() == refused,
              "one message for each text refused: " + std::to_string(fuzz::Messages().size()) +
                  " for " + std::to_string(refused));
   Values loaded;
-  FUZZ_CHECK(Load(fresh, loaded), "numbers without sign load");
+  FUZZ_CHECK(Load(fresh, loaded), "the numbers load as written");
   FUZZ_CHECK(loaded == expected,
              "set, save, load: " + Shown(loaded) + "\nexpected " + Shown(expected));
   return 0;
