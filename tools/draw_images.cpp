@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Draws the program's pictures (window and desktop icon, tool button, tree
 // and header pictures) into PNG files, and the desktop icon into an SVG file
-// too. The files are committed; run this only to change them:
-//   g++ -std=c++17 -fPIC draw_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_images
-//   QT_QPA_PLATFORM=offscreen /tmp/draw_images src/ui/images
+// too. The files are committed in src/ui/images; the build makes this tool
+// (build/tools/sorvane_draw_images), and it is run only to change them:
+//   QT_QPA_PLATFORM=offscreen build/tools/sorvane_draw_images src/ui/images
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
