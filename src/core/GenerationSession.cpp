@@ -126,7 +126,7 @@ std::vector<std::string> TGenerationSession::PrimaryKeys(const std::string& Tabl
       } catch (const EOdbcError&) {
         throw;
       } catch (const EDatabaseError&) {
-        keys.clear();  // a driver without the call: no key marks
+        // A driver without the call: the rows show no key marks.
       }
       break;
     case TKeySource::DriverCallOnly:
