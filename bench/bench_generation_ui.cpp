@@ -46,6 +46,7 @@
 
 #include "Application.h"
 #include "BenchSupport.h"
+#include "FieldRows.h"
 #include "SourceView.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
@@ -96,13 +97,12 @@ void SetFieldRows(int Count) {
   The->WhereFields.clear();
   for (int i = 0; i < Count; ++i) {
     const bool where = i < kWhereFields;
-    auto row = std::make_unique<QTreeWidgetItem>(
-        QStringList{QStringLiteral("  ") + QString::fromStdString(FieldName(i)),
-                    Quoted(i) ? QStringLiteral("*文字") : QStringLiteral(" 整数(int)"),
-                    Quoted(i) ? QStringLiteral("50") : QStringLiteral(" "), QStringLiteral("出力"),
-                    where ? QStringLiteral("出力") : QStringLiteral("-")});
-    The->Fields->addTopLevelItem(row.release());
     const std::string entry = (Quoted(i) ? "*" : " ") + FieldName(i);
+    std::unique_ptr<QTreeWidgetItem> row =
+        field_rows::MakeRow(TFieldRow{"  " + FieldName(i), Quoted(i) ? "*文字" : " 整数(int)",
+                                      Quoted(i) ? "50" : " ", kFlagOn, where ? kFlagOn : kFlagOff},
+                            entry, nullptr);
+    The->Fields->addTopLevelItem(row.release());
     The->OutputFields.push_back(entry);
     if (where) The->WhereFields.push_back(entry);
   }

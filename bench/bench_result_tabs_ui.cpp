@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "FieldRows.h"
 #include "SourceView.h"
 #include "UnitMain.h"
 #include "UnitMkSql.h"
@@ -65,13 +66,12 @@ struct Window {
     auto* fields = Form->findChild<QTreeWidget*>(QStringLiteral("lvField"));
     for (int i = 0; i < kFields; ++i) {
       const bool where = i < kWhereFields;
-      auto row = std::make_unique<QTreeWidgetItem>(QStringList{
-          QStringLiteral("  ") + QString::fromStdString(FieldName(i)),
-          Quoted(i) ? QStringLiteral("*文字") : QStringLiteral(" 整数(int)"),
-          Quoted(i) ? QStringLiteral("50") : QStringLiteral(" "), QStringLiteral("出力"),
-          where ? QStringLiteral("出力") : QStringLiteral("-")});
-      fields->addTopLevelItem(row.release());
       const std::string entry = (Quoted(i) ? "*" : " ") + FieldName(i);
+      std::unique_ptr<QTreeWidgetItem> row = field_rows::MakeRow(
+          TFieldRow{"  " + FieldName(i), Quoted(i) ? "*文字" : " 整数(int)", Quoted(i) ? "50" : " ",
+                    kFlagOn, where ? kFlagOn : kFlagOff},
+          entry, nullptr);
+      fields->addTopLevelItem(row.release());
       OutputFields.push_back(entry);
       if (where) WhereFields.push_back(entry);
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "FormatPreview.h"
 
-#include "FieldCatalogue.h"
+#include "GenerationSession.h"
 
 namespace {
 
@@ -29,19 +29,12 @@ TRunInputs ExampleRunInputs() {
       ExampleField("ordered", ftDate, 133, "date", 10, -1, TNullable::Yes),
       ExampleField("note", ftWideString, 202, "varchar", 200, -1, TNullable::Yes),
   };
-  const std::vector<std::string> keys = {"id"};
+  const std::vector<TDescribedField> described = DescribeFields(fields, {"id"});
+  std::vector<TFieldFlags> flags;
+  for (const TDescribedField& field : described) flags.push_back({true, field.Facts.Key});
   TRunInputs inputs;
   inputs.TableName = "example";
-  const std::vector<TFieldRow> rows = MakeFieldRows(fields, keys);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TFieldFacts facts = FactsOf(fields[i], keys);
-    inputs.OutputFields.push_back(FieldEntry(rows[i]));
-    inputs.OutputFacts.push_back(facts);
-    if (facts.Key) {
-      inputs.WhereFields.push_back(FieldEntry(rows[i]));
-      inputs.WhereFacts.push_back(facts);
-    }
-  }
+  ChooseFields(described, flags, inputs);
   return inputs;
 }
 

@@ -166,3 +166,16 @@ bool TextToBool(const std::string& Text) {
 std::string BoolToText(bool Value) {
   return Value ? "TRUE" : "FALSE";
 }
+
+std::vector<bool> FormatTicks(const std::string& Format, std::size_t EntryCount) {
+  std::vector<bool> ticks(EntryCount, false);
+  for (std::size_t i = 0; i < EntryCount && i < Format.size(); ++i) ticks[i] = Format[i] == '1';
+  return ticks;
+}
+
+std::string FormatText(const std::vector<bool>& Ticks) {
+  std::string text;
+  text.reserve(Ticks.size());
+  for (bool ticked : Ticks) text += ticked ? '1' : '0';
+  return text;
+}

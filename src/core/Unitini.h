@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ConvertError.h"
 
@@ -98,6 +99,14 @@ private:
   std::string FSaveFolder;
   bool FSaveLf = false;
 };
+
+// The format ticks of the "Format" value: one character per entry of the
+// format list in list order, "1" ticked. Entry i of EntryCount entries is
+// ticked when Format is longer than i and its character i is "1"; characters
+// beyond the entries are ignored.
+std::vector<bool> FormatTicks(const std::string& Format, std::size_t EntryCount);
+// The "Format" value of Ticks: "1" for a ticked entry, "0" otherwise.
+std::string FormatText(const std::vector<bool>& Ticks);
 
 // Helpers of the settings object, exposed for tests.
 int32_t DigitsToInt(const std::string& Text);  // throws EConvertError

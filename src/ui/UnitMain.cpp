@@ -272,10 +272,11 @@ void TFormMain::FormCreate() {
   ui->edUser->setText(Q(Ini_Main->User()));
   ui->edPass->setText(Q(Ini_Main->Pass()));
 
-  const std::string& ticks = Ini_Main->Format();
+  const std::vector<bool> ticks =
+      FormatTicks(Ini_Main->Format(), static_cast<std::size_t>(ui->cbOutList->count()));
   for (int i = 0; i < ui->cbOutList->count(); ++i) {
-    const bool ticked = static_cast<std::size_t>(i) < ticks.size() && ticks[i] == '1';
-    ui->cbOutList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    ui->cbOutList->item(i)->setCheckState(ticks[static_cast<std::size_t>(i)] ? Qt::Checked
+                                                                             : Qt::Unchecked);
   }
   TSourceView::LastSave() = {Q(Ini_Main->SaveFolder()), Ini_Main->SaveLf()};
 
@@ -315,11 +316,11 @@ void TFormMain::FormClose() {
   Ini_Main->SetUser(S(ui->edUser->text()));
   Ini_Main->SetPass(S(ui->edPass->text()));
 
-  std::string ticks;
+  std::vector<bool> ticks;
   for (int i = 0; i < ui->cbOutList->count(); ++i) {
-    ticks += ui->cbOutList->item(i)->checkState() == Qt::Checked ? '1' : '0';
+    ticks.push_back(ui->cbOutList->item(i)->checkState() == Qt::Checked);
   }
-  Ini_Main->SetFormat(ticks);
+  Ini_Main->SetFormat(FormatText(ticks));
   Ini_Main->SetSaveFolder(S(TSourceView::LastSave().Folder));
   Ini_Main->SetSaveLf(TSourceView::LastSave().Lf);
 }

@@ -15,9 +15,8 @@
 #include "ADOConnection.h"
 #include "ADOQuery.h"
 #include "ADOTable.h"
-#include "FieldFacts.h"
 #include "FormatPreview.h"
-#include "NameQuoting.h"
+#include "GenerationSession.h"
 #include "ProgramFolders.h"
 
 class QFileDialog;
@@ -109,6 +108,9 @@ private:
   TTableNameModel* FTableNames = nullptr;  // cbTable's names, a child of cbTable
   TADOTable ADOTable1{ADOConnection1};
   TADOQuery ADOQuery1{ADOConnection1};
+  // The road of a run on the three objects above: the database name and name
+  // rules of the connection, the table chosen last (TableName), its fields.
+  TGenerationSession FSession{ADOConnection1, ADOTable1, ADOQuery1};
   bool FConnecting = false;  // the connect command is running
   // --- end of database panel and table panel ---
 
@@ -180,12 +182,7 @@ private:
   QFileDialog* odDNS = nullptr;  // made on first use
 
   std::string ServerName;
-  std::string DatabaseName;
-  std::string TableName;
-  // How the open connection's engine wants names quoted, read at connect.
-  TNameRules FNameRules;
-  // The facts of the chosen table's fields, one per row of the field list.
-  std::vector<TFieldFacts> FFieldFacts;
+  // DatabaseName and TableName are the session's (FSession).
   std::array<std::string, 64> Pages;
   int32_t PageIndex = 0;
 };

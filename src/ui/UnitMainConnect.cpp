@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "ConnectionProfile.h"
 #include "Dialogs.h"
-#include "FieldCatalogue.h"
+#include "FieldRows.h"
 #include "LoginDialog.h"
 #include "StringConvert.h"
 #include "TableNameModel.h"
@@ -46,31 +46,28 @@ void TFormMain::btOpenClick() {
   if (FConnecting) return;
   const QScopedValueRollback<bool> connecting(FConnecting, true);  // off again also after an error
 
-  if (ADOConnection1.Connected()) ADOConnection1.Close();
+  FSession.BeginConnect();
   ServerName.clear();
-  DatabaseName.clear();
   // Kind 4 reads its DSN file here; an error ends the command before any opening.
   const TConnectionProfile profile =
       MakeConnection({ui->rbSw1->isChecked(), ui->cbSelDB->currentIndex(), S(ui->edServer->text()),
                       S(ui->edDatabase->text()), S(ui->edFileName->text()), S(ui->edDSN->text()),
                       S(ui->edConnect->text())});
   ServerName = profile.ServerName;
-  DatabaseName = profile.DatabaseName;
-  ADOConnection1.SetConnectionString(profile.ConnectionString);
-  ADOConnection1.SetLoginPrompt(ui->cbLogin->isChecked());
 
+  bool connected = false;
   try {
-    ADOConnection1.Open(S(ui->edUser->text()), S(ui->edPass->text()));
+    connected = FSession.Connect(profile, S(ui->edUser->text()), S(ui->edPass->text()),
+                                 ui->cbLogin->isChecked());
   } catch (...) {
     ui->stbInfoPanel0->setText(QStringLiteral("接続エラー"));
     unsetCursor();
     throw;
   }
-  if (!ADOConnection1.Connected()) {
+  if (!connected) {
     dialogs::ShowMessage(QStringLiteral("接続に失敗しました。"));
     return;
   }
-  FNameRules = NameRulesOf(ADOConnection1);
 
   FTableNames->Clear();
   std::vector<std::string> names;
@@ -95,7 +92,7 @@ void TFormMain::ADOConnection1BeforeConnect(TADOConnection& /*Sender*/) {
 
 void TFormMain::ADOConnection1AfterConnect(TADOConnection& /*Sender*/) {
   unsetCursor();
-  ui->stbInfoPanel0->setText(Q(ConnectedStatusText(ServerName, DatabaseName)));
+  ui->stbInfoPanel0->setText(Q(ConnectedStatusText(ServerName, FSession.DatabaseName())));
   QCoreApplication::processEvents();
 }
 
@@ -114,34 +111,20 @@ void TFormMain::ADOConnection1AfterDisconnect(TADOConnection& /*Sender*/) {
 
 void TFormMain::cbTableClick() {
   if (!ADOConnection1.Connected()) return;
-  TableName = S(ui->cbTable->currentText());
-  if (ADOTable1.Active()) ADOTable1.Close();
-  ADOTable1.SetTableName(TableName);
-  ADOTable1.Open();
-
-  std::vector<std::string> keys;
-  GetPrimaryKeys(keys, TableName, ui->cbSelDB->currentIndex());
-
-  const std::vector<TFieldRow> rows = MakeFieldRows(ADOTable1.FieldList(), keys);
-  FFieldFacts.clear();
-  for (const TField& field : ADOTable1.FieldList())
-    FFieldFacts.push_back(FactsOf(field, keys, ADOConnection1.DbmsName()));
+  // The kind chosen now decides the key lookup (kWindowKeys), in either mode.
+  const std::vector<TDescribedField> fields = FSession.DescribeTable(
+      S(ui->cbTable->currentText()), kWindowKeys, ui->cbSelDB->currentIndex());
   ui->lvField->clear();
   // Added in one go: the list lays itself out once, also for a table of many fields.
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<int>(rows.size()));
-  for (const TFieldRow& row : rows) {
-    items.append(std::make_unique<QTreeWidgetItem>(QStringList{Q(row.Caption), Q(row.TypeLabel),
-                                                               Q(row.SizeText), Q(row.OutputFlag),
-                                                               Q(row.WhereFlag)})
-                     .release());
-  }
+  items.reserve(static_cast<int>(fields.size()));
+  for (const TDescribedField& field : fields) items.append(field_rows::MakeRow(field).release());
   ui->lvField->addTopLevelItems(items);  // the list owns them from here
-  ADOTable1.Close();
   UpdateFormatEditors();
 }
 
 void TFormMain::GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName,
                                int Kind) {
-  LookUpPrimaryKeys(ADOQuery1, TableName, Kind, Keys);
+  const std::vector<std::string> keys = FSession.PrimaryKeys(TableName, kWindowKeys, Kind);
+  Keys.insert(Keys.end(), keys.begin(), keys.end());
 }

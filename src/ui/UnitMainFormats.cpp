@@ -242,8 +242,8 @@ TRunInputs TFormMain::PreviewInputs() const {
   if (ui->lvField->topLevelItemCount() > 0) return RunInputs();
   TRunInputs example = ExampleRunInputs();
   if (ADOConnection1.Connected()) {
-    example.DatabaseName = DatabaseName;
-    example.Names = FNameRules;
+    example.DatabaseName = FSession.DatabaseName();
+    example.Names = FSession.NameRules();
   }
   return example;
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Field flags, the format ticks' pop-up menu and the generation run.
 #include "Application.h"
-#include "FieldCatalogue.h"
-#include "GenerationJob.h"
+#include "FieldRows.h"
 #include "RepaintThrottle.h"
 #include "StringConvert.h"
 #include "UnitMain.h"
@@ -22,14 +21,9 @@
 
 namespace {
 
-constexpr int CaptionColumn = 0;
-constexpr int TypeLabelColumn = 1;
-constexpr int OutputFlagColumn = 3;
-constexpr int WhereFlagColumn = 4;
+using field_rows::OutputFlagColumn;
+using field_rows::WhereFlagColumn;
 constexpr int MaxTabs = 64;
-
-const QString FlagOn = QStringLiteral("出力");
-const QString FlagOff = QStringLiteral("-");
 
 // Passes every mouse press (a double click's second press included) on the
 // watched object to a function, and then lets the object handle it as usual.
@@ -73,19 +67,10 @@ private:
   std::function<void(const QKeyEvent&)> FOnKey;
 };
 
-// A field row's entry: its quote marker and its field name.
-std::string FieldEntry(const QTreeWidgetItem& Row) {
-  return ::FieldEntry(S(Row.text(CaptionColumn)), S(Row.text(TypeLabelColumn)));
-}
-
-void ToggleFlag(QTreeWidgetItem& Row, int Column) {
-  Row.setText(Column, Row.text(Column) == FlagOff ? FlagOn : FlagOff);
-}
-
 // Toggles flag Column of the selected field row; without one nothing changes.
 void ToggleSelectedFlag(const QTreeWidget& Fields, int Column) {
   const QList<QTreeWidgetItem*> selected = Fields.selectedItems();
-  if (!selected.isEmpty()) ToggleFlag(*selected.constFirst(), Column);
+  if (!selected.isEmpty()) field_rows::ToggleFlag(*selected.constFirst(), Column);
 }
 
 void SetEveryTick(QListWidget& List, Qt::CheckState State) {
@@ -182,25 +167,14 @@ void TFormMain::btSrcMakeClick() {
 }
 
 TRunInputs TFormMain::RunInputs() const {
-  TRunInputs inputs;
+  // The rows' item data, not their texts: entries, facts and flags.
+  std::vector<TFieldChoice> fields;
   const int rowCount = ui->lvField->topLevelItemCount();
-  const bool withFacts = FFieldFacts.size() == static_cast<std::size_t>(rowCount);
+  fields.reserve(static_cast<std::size_t>(rowCount));
   for (int r = 0; r < rowCount; ++r) {
-    const QTreeWidgetItem& row = *ui->lvField->topLevelItem(r);
-    const TFieldFacts* facts = withFacts ? &FFieldFacts[static_cast<std::size_t>(r)] : nullptr;
-    if (row.text(OutputFlagColumn) != FlagOff) {
-      inputs.OutputFields.push_back(FieldEntry(row));
-      if (facts != nullptr) inputs.OutputFacts.push_back(*facts);
-    }
-    if (row.text(WhereFlagColumn) != FlagOff) {
-      inputs.WhereFields.push_back(FieldEntry(row));
-      if (facts != nullptr) inputs.WhereFacts.push_back(*facts);
-    }
+    fields.push_back(field_rows::ChoiceOf(*ui->lvField->topLevelItem(r)));
   }
-  inputs.DatabaseName = DatabaseName;
-  inputs.TableName = TableName;
-  inputs.Names = FNameRules;
-  return inputs;
+  return FSession.RunInputs(fields);
 }
 
 void TFormMain::GenerationRun() {
@@ -208,7 +182,7 @@ void TFormMain::GenerationRun() {
   ui->pbInc->setValue(0);
   TRunInputs inputs = RunInputs();
 
-  const QString caption = Q(TableName);
+  const QString caption = Q(FSession.TableName());
   if (ui->tcPage->count() >= MaxTabs) {
     ui->tcPage->setTabText(MaxTabs - 1, caption);
     PageIndex = MaxTabs - 1;
@@ -221,10 +195,10 @@ void TFormMain::GenerationRun() {
   ui->pbInc->setRange(0, entries);
   // Each new value forces a repaint of the bar; a fast run shows some of them.
   TRepaintThrottle progress(std::chrono::milliseconds(15));
-  std::string result = MakeRunText(
-      // The names as they stand when each format runs: a table chosen during
-      // the run names the later formats.
-      inputs.OutputFields, inputs.WhereFields, DatabaseName, TableName, entries,
+  // The names as they stand when each format runs: a table chosen during the
+  // run names the later formats.
+  std::string result = FSession.RunText(
+      inputs, entries,
       [this](int Entry) {
         const QListWidgetItem* entry = ui->cbOutList->item(Entry);
         return entry != nullptr && entry->checkState() == Qt::Checked;
@@ -234,8 +208,7 @@ void TFormMain::GenerationRun() {
           ui->pbInc->setValue(Entry + 1);
         }
         QCoreApplication::processEvents();
-      },
-      FNameRules, inputs.OutputFacts, inputs.WhereFacts);
+      });
 
   // The text grew by appending; a tab keeps it at its own size, not with the
   // spare capacity of the last doubling.

@@ -18,6 +18,8 @@
 
 #include <iterator>
 
+#include "FieldCatalogue.h"
+#include "FieldRows.h"
 #include "SourceView.h"
 #include "UiTestSupport.h"
 #include "UnitMkSql.h"
@@ -70,12 +72,12 @@ protected:
     Window->ShowPanel(2);
   }
 
-  // A field row as the table choice makes it: output on, where off.
+  // A field row as the table choice makes it: output on, where off; its
+  // entry beside its texts, no facts.
   QTreeWidgetItem* AddRow(const std::string& Caption, const std::string& TypeLabel,
                           const std::string& Size = " ") const {
-    auto row = std::make_unique<QTreeWidgetItem>(QStringList{
-        QString::fromStdString(Caption), QString::fromStdString(TypeLabel),
-        QString::fromStdString(Size), QString::fromStdString(On), QString::fromStdString(Off)});
+    std::unique_ptr<QTreeWidgetItem> row = field_rows::MakeRow(
+        TFieldRow{Caption, TypeLabel, Size, On, Off}, FieldEntry(Caption, TypeLabel), nullptr);
     QTreeWidgetItem* added = row.get();
     Fields->addTopLevelItem(row.release());
     return added;
@@ -211,22 +213,31 @@ TEST_F(Generation, SpaceTogglesTheCurrentRowsOutputFlagAndShiftSpaceItsWhereFlag
   EXPECT_EQ(Flags(0), (std::pair{On, Off}));
 }
 
-TEST_F(Generation, AFlagTextOtherThanTheDashCountsAsOnAndADoubleClickTogglesTwice) {
+TEST_F(Generation, ARunFollowsTheRowsDataNotTheirTextsAndADoubleClickTogglesTwice) {
   QTreeWidgetItem* row = AddRow("  CODE", "*文字");
-  row->setText(3, QStringLiteral("x"));
-  row->setText(4, QStringLiteral(""));
+  AddRow("  NAME", "*文字");
+  // Texts changed by hand: a run still takes the entries and flags the rows
+  // were made with, output on and where off.
+  row->setText(0, QStringLiteral("  OTHER"));
+  row->setText(1, QStringLiteral(" 整数(int)"));
+  row->setText(3, QStringLiteral("-"));
+  row->setText(4, QString::fromStdString(On));
   Tick(0);
   Tick(1);
   Generate();
-  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:'CODE'\r\n" + Closing +
-                          "WHERE-LIST\r\nWHERE CODE = '0'\r\n" + Closing));
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:'CODE', \r\n2:'NAME'\r\n" + Closing + "WHERE-LIST\r\n\r\n" +
+                          Closing));
 
-  // A double click is two presses, as on the original list view.
+  // A double click is two presses, as on the original list view; each press
+  // toggles the flag and shows it.
   const QPoint at = Fields->visualItemRect(row).center();
   QTest::mouseDClick(Fields->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, ""}));
+  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, On}));
   QTest::mouseClick(Fields->viewport(), Qt::RightButton, {}, at);
-  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, Off}));
+  EXPECT_EQ(Flags(0), (std::pair<std::string, std::string>{Off, On}));
+  Generate();
+  EXPECT_EQ(Text(), Shown("FIELDS\r\n1:'NAME'\r\n" + Closing +
+                          "WHERE-LIST\r\nWHERE CODE = '0'\r\n" + Closing));
 }
 
 TEST_F(Generation, APressBesideEveryRowChangesNothing) {

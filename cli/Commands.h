@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: Apache-2.0
+// The commands of sorvane-gen, one class each, and the choice among them by
+// the command word.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "ConnectedCommand.h"
+
+namespace gen {
+
+// formats: the formats that could be read, at their places in the list.
+class TFormatsCommand : public TCommand {
+public:
+  using TCommand::TCommand;
+  int Run() override;
+};
+
+// check: the problems of the chosen formats, as the format editor lists them.
+class TCheckCommand : public TCommand {
+public:
+  using TCommand::TCommand;
+  int Run() override;
+};
+
+// tables: the tables and views of the connection.
+class TTablesCommand : public TConnectedCommand {
+public:
+  using TConnectedCommand::TConnectedCommand;
+
+protected:
+  int RunConnected() override;
+};
+
+// fields: the field rows of a table as the window lists them, with --long
+// the facts of each field.
+class TFieldsCommand : public TConnectedCommand {
+public:
+  using TConnectedCommand::TConnectedCommand;
+
+protected:
+  int RunConnected() override;
+};
+
+// generate: the text of the chosen formats for tables, as the window's run
+// writes it.
+class TGenerateCommand : public TConnectedCommand {
+public:
+  using TConnectedCommand::TConnectedCommand;
+
+protected:
+  void BeforeConnect() override;
+  int RunConnected() override;
+
+private:
+  // The text of Table; its fields are Read when they were read ahead, else
+  // the table is read here.
+  std::string TableText(const std::string& Table, std::optional<std::vector<TField>> Read);
+
+  std::vector<bool> FTicked;  // the chosen formats
+};
+
+// The command that O.Command names.
+std::unique_ptr<TCommand> MakeCommand(const Options& O);
+
+}  // namespace gen

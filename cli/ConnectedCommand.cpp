@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "ConnectedCommand.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "DatabaseError.h"
+#include "ErrorOutput.h"
+#include "PasswordInput.h"
+
+namespace gen {
+
+namespace {
+
+// The options that give a connection, for a message that found none.
+const char kConnectionOptions[] =
+    "give one with --settings FILE, --kind N and its inputs, or --connect STRING";
+
+// What the panel's input Input holds in Inputs.
+const std::string& InputText(const TConnectionInputs& Inputs, TPanelInput Input) {
+  switch (Input) {
+    case TPanelInput::Server:
+      return Inputs.ServerText;
+    case TPanelInput::Database:
+      return Inputs.DatabaseText;
+    case TPanelInput::File:
+      return Inputs.FileText;
+    case TPanelInput::Dsn:
+      break;
+  }
+  return Inputs.DsnText;
+}
+
+// The name of the panel's input Input, for a message.
+const char* InputName(TPanelInput Input) {
+  switch (Input) {
+    case TPanelInput::Server:
+      return "server name";
+    case TPanelInput::Database:
+      return "database name";
+    case TPanelInput::File:
+      return "database file";
+    case TPanelInput::Dsn:
+      break;
+  }
+  return "DSN file";
+}
+
+// The database file of an Access kind must be a file that can be read; the
+// driver itself tells nothing useful about one that is not.
+void CheckDatabaseFile(const std::string& Path) {
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    ::close(fd);
+  }
+  if (error != 0) {
+    throw TExit(kFile, "データベースファイルを開けません: " + Path + ": " + std::strerror(error));
+  }
+}
+
+}  // namespace
+
+bool Holds(const std::vector<std::string>& Names, const std::string& Name) {
+  for (const std::string& n : Names) {
+    if (n == Name) return true;
+  }
+  return false;
+}
+
+int TConnectedCommand::Run() {
+  LoadSettingsAndFolders();
+  // What can be checked without the database is checked before the password
+  // is asked for and the connection is made: the connection's inputs (a DSN
+  // file is read), then what the command itself checks.
+  const TConnectionProfile profile = ConnectionProfile();
+  BeforeConnect();
+  Connect(profile);
+  return RunConnected();
+}
+
+std::optional<int> TConnectedCommand::PanelKind() const {
+  // A connection string without --kind has no kind to choose the key lookup,
+  // whatever the settings file says.
+  if (O.Connect && !O.Kind) return std::nullopt;
+  return O.Kind ? *O.Kind : Settings.SelDB();
+}
+
+std::vector<std::string> TConnectedCommand::Keys(const std::string& Table,
+                                                 const TKeyPolicy& Policy) {
+  try {
+    return Session.PrimaryKeys(Table, Policy, PanelKind());
+  } catch (const EDatabaseError& error) {
+    if (KeySourceOf(Policy, PanelKind()) != TKeySource::ServerProcedure) throw;
+    throw EDatabaseError(std::string(error.what()) +
+                         "\n主キーは SQL Server 用の sp_pkeys で探しました（データベース種類 0）。"
+                         "ほかのデータベースでは --kind を付けずに --connect で接続すると、"
+                         "ドライバの主キー取得を使います。");
+  }
+}
+
+void TConnectedCommand::CheckListed(const std::vector<std::string>& Tables,
+                                    const std::vector<std::string>& Listed) const {
+  for (const std::string& table : Tables) {
+    if (!Holds(Listed, table)) {
+      throw UsageError("no table \"" + table +
+                       "\" in the connection (the list: sorvane-gen tables)");
+    }
+  }
+}
+
+void TConnectedCommand::CheckSettingsConnection(const TConnectionInputs& Inputs) const {
+  const std::string& path = Settings.IniFileName();
+  if (!Settings.FileFound()) {
+    throw UsageError("no connection is set up: there is no settings file" +
+                     (path.empty() ? std::string() : " " + path) + "; " + kConnectionOptions);
+  }
+  const TKindInputs* kind = InputsOfKind(Inputs.Kind);
+  std::string missing;
+  if (kind == nullptr) {
+    missing = "its database kind " + std::to_string(Inputs.Kind) + " is none of 0 to 5";
+  } else if (InputText(Inputs, kind->Needed).empty()) {
+    missing = "kind " + std::to_string(Inputs.Kind) + " (" + kind->Name + ") has no " +
+              InputName(kind->Needed);
+  }
+  if (!missing.empty()) {
+    throw UsageError("no connection is set up in " + path + ": " + missing + "; " +
+                     kConnectionOptions);
+  }
+}
+
+TConnectionProfile TConnectedCommand::ConnectionProfile() const {
+  TConnectionInputs inputs;
+  if (O.Connect) {
+    inputs.ProfileMode = false;
+    inputs.ConnectText = *O.Connect;
+  } else if (O.Kind) {
+    inputs.Kind = *O.Kind;
+    inputs.ServerText = O.Server.value_or("");
+    inputs.DatabaseText = O.Database.value_or("");
+    inputs.FileText = O.File.value_or("");
+    inputs.DsnText = O.Dsn.value_or("");
+  } else {
+    inputs.ProfileMode = Settings.Sw1();
+    if (!inputs.ProfileMode) {
+      // The window does not keep its connection string in the settings file.
+      throw UsageError(
+          "the settings file selects the connection string mode: give it with --connect");
+    }
+    inputs.Kind = Settings.SelDB();
+    inputs.ServerText = Settings.Server();
+    inputs.DatabaseText = Settings.Database();
+    inputs.FileText = Settings.FileName();
+    inputs.DsnText = Settings.DSN();
+    CheckSettingsConnection(inputs);
+  }
+  if (inputs.ProfileMode && (inputs.Kind == dkAccess97 || inputs.Kind == dkAccess2000)) {
+    CheckDatabaseFile(inputs.FileText);
+  }
+  return MakeConnection(inputs);
+}
+
+void TConnectedCommand::Connect(const TConnectionProfile& Profile) {
+  // The settings file's user and password go with its connection only.
+  const bool fromSettings = !O.Connect && !O.Kind;
+  std::string user = fromSettings ? Settings.User() : std::string();
+  std::string password = fromSettings ? Settings.Pass() : std::string();
+  if (O.User) user = *O.User;
+  if (O.PasswordEnv) {
+    const char* value = std::getenv(O.PasswordEnv->c_str());
+    if (value == nullptr) {
+      throw UsageError("the environment variable " + *O.PasswordEnv + " is not set");
+    }
+    password = value;
+  } else if (O.PasswordStdin) {
+    const std::optional<std::string> line =
+        ReadPassword(std::string(kProgramPrefix) + "password: ");
+    if (!line) {
+      throw UsageError(
+          "--password-stdin: standard input holds no line (an empty line is an empty "
+          "password)");
+    }
+    password = *line;
+  }
+  Login = {Profile.ConnectionString, user, password};
+  // No dialog: the options give user and password.
+  if (!Session.Connect(Profile, Login.User, Login.Password, false)) {
+    throw TExit(kDatabase, "接続に失敗しました。");
+  }
+}
+
+void TConnectedCommand::OpenLikeTheRun(TADOConnection& Target) const {
+  Target.SetConnectionString(Login.ConnectionString);
+  Target.SetLoginPrompt(false);  // no dialog: the options give user and password
+  Target.Open(Login.User, Login.Password);
+}
+
+}  // namespace gen

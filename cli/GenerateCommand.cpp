@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "Commands.h"
+#include "ErrorOutput.h"
+#include "GenerationJob.h"
+#include "OutputFile.h"
+#include "TableReadAhead.h"
+#include "TemplateReader.h"
+
+namespace gen {
+
+namespace {
+
+// From this many tables on, a run reads the column catalogue at once, and
+// the structures of this many tables in one round trip.
+constexpr std::size_t kCatalogueAtOnce = 16;
+constexpr std::size_t kStructuresAtOnce = 64;
+// From this many tables on, PostgreSQL's are read ahead on this many more
+// connections, while this one expands and writes.
+constexpr std::size_t kReadAheadFrom = 128;
+constexpr unsigned kReadAheadConnections = 3;
+
+// Every name of Named must be a field of Fields.
+void CheckNamed(const std::vector<TField>& Fields, const std::vector<std::string>& Named,
+                const std::string& Table) {
+  for (const std::string& name : Named) {
+    const bool found = std::any_of(Fields.begin(), Fields.end(), [&name](const TField& Field) {
+      return Field.FieldName == name;
+    });
+    if (!found) throw UsageError("the table " + Table + " has no field \"" + name + "\"");
+  }
+}
+
+}  // namespace
+
+// The chosen formats, checked before the password is asked for.
+void TGenerateCommand::BeforeConnect() {
+  LoadFormats();
+  FTicked = ChosenFormats();
+  CheckReadable(FTicked);
+  // The body lines a chosen format drops are said once, as its body is read.
+  for (std::size_t i = 0; i < FTicked.size(); ++i) {
+    if (FTicked[i] && !Dropped[i].empty()) Say(Dropped[i]);
+  }
+}
+
+std::string TGenerateCommand::TableText(const std::string& Table,
+                                        std::optional<std::vector<TField>> Read) {
+  const std::vector<TField> fields = Session.ReadFields(Table, std::move(Read));
+  CheckNamed(fields, O.Where, Table);
+  CheckNamed(fields, O.Skip, Table);
+  const std::vector<TDescribedField> described =
+      Session.Describe(fields, Keys(Table, O.WhereKeys ? kWhereKeys : kNoKeys));
+  // --skip takes a field out of the output, --where puts it into the where
+  // clause, and so does --where-keys for the key fields.
+  std::vector<TFieldFlags> flags;
+  flags.reserve(described.size());
+  for (const TDescribedField& field : described) {
+    const std::string name = field.Name();
+    flags.push_back(
+        {!Holds(O.Skip, name), Holds(O.Where, name) || (O.WhereKeys && field.Facts.Key)});
+  }
+  const TRunInputs inputs = Session.RunInputs(described, flags);
+  if (O.WhereKeys && inputs.WhereFields.empty()) {
+    Say("警告: テーブル " + Table +
+        " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
+        "すべての行が対象になります。");
+  }
+  std::string text = Session.RunText(inputs, static_cast<int>(FTicked.size()), [this](int Entry) {
+    return FTicked[static_cast<std::size_t>(Entry)];
+  });
+  if (O.Lf) return WithLfLineEnds(text);
+  return text;
+}
+
+int TGenerateCommand::RunConnected() {
+  std::vector<std::string> listed;
+  Connection.GetTableNames(listed);
+  const std::vector<std::string> tables = O.All ? listed : O.Names;
+  CheckListed(tables, listed);
+  if (O.OutputDir) {
+    std::error_code error;
+    std::filesystem::create_directories(*O.OutputDir, error);
+    if (!platform::IsFolder(*O.OutputDir)) {
+      throw TExit(kFile, "出力フォルダを作れませんでした: " + *O.OutputDir);
+    }
+  }
+  const bool progress = tables.size() > 1 && ::isatty(STDERR_FILENO) == 1;
+  std::string out;
+  std::optional<TOutputBatch> files;
+  if (O.OutputDir) files.emplace(*O.OutputDir);
+  // A run over many tables reads the driver's column catalogue in one call
+  // instead of one call a table, and the structures a batch at a time; each
+  // table takes the same facts from them.
+  TRunCatalogue catalogue;
+  const bool many = O.All || tables.size() >= kCatalogueAtOnce;
+  if (many) {
+    catalogue.ReadAll(Connection);
+    Fields.SetCatalogue(&catalogue);
+  }
+  struct TForgetCatalogue {
+    TADOTable& Table;
+    ~TForgetCatalogue() { Table.SetCatalogue(nullptr); }
+  } forget{Fields};
+  std::optional<TTableReadAhead> ahead;
+  if (catalogue.Read() && tables.size() >= kReadAheadFrom &&
+      Connection.DbmsName() == "PostgreSQL") {
+    ahead.emplace(tables, catalogue, kStructuresAtOnce, kReadAheadConnections,
+                  [this](TADOConnection& Reader) { OpenLikeTheRun(Reader); });
+  }
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    if (progress) {
+      ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
+                   tables[k]);
+    }
+    std::optional<std::vector<TField>> read;
+    if (ahead) read = ahead->Fields(k);
+    if (many && !read && k % kStructuresAtOnce == 0) {
+      const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(k + kStructuresAtOnce, tables.size()));
+      catalogue.ReadStructures(
+          Connection,
+          std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
+    }
+    std::string text = TableText(tables[k], std::move(read));
+    if (files) {
+      files->Add(OutputFileName(tables[k]), text);
+    } else {
+      out += text;
+    }
+  }
+  if (files) files->Commit();
+  ClearProgress();
+  // Standard output gets the text only once every table has been made.
+  if (!O.OutputDir) WriteOut(out);
+  return kDone;
+}
+
+}  // namespace gen

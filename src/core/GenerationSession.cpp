@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "GenerationSession.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "DatabaseError.h"
+#include "DriverPrimaryKeys.h"
+#include "GenerationJob.h"
+
+TKeySource KeySourceOf(const TKeyPolicy& Policy, std::optional<int> Kind) {
+  if (!Kind) return Policy.NoKind;
+  return *Kind == dkSqlServer ? Policy.SqlServerKind : Policy.OtherKinds;
+}
+
+std::vector<TDescribedField> DescribeFields(const std::vector<TField>& Fields,
+                                            const std::vector<std::string>& Keys,
+                                            const std::string& Dbms) {
+  std::vector<TFieldRow> rows = MakeFieldRows(Fields, Keys);
+  std::vector<TDescribedField> described;
+  described.reserve(Fields.size());
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    TDescribedField field;
+    field.Entry = FieldEntry(rows[i]);
+    field.Row = std::move(rows[i]);
+    field.Facts = FactsOf(Fields[i], Keys, Dbms);
+    described.push_back(std::move(field));
+  }
+  return described;
+}
+
+namespace {
+
+// The one rule from fields and flags to the entries and facts of a run, over
+// Count fields: EntryOf(i), FactsOf(i) (null when not known) and FlagsOf(i).
+template <class TEntryOf, class TFactsOf, class TFlagsOf>
+void Choose(std::size_t Count, const TEntryOf& EntryOf, const TFactsOf& FactsOf,
+            const TFlagsOf& FlagsOf, TRunInputs& Inputs) {
+  bool withFacts = true;
+  for (std::size_t i = 0; i < Count; ++i) withFacts = withFacts && FactsOf(i) != nullptr;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const TFieldFlags& flags = FlagsOf(i);
+    if (flags.Output) {
+      Inputs.OutputFields.push_back(EntryOf(i));
+      if (withFacts) Inputs.OutputFacts.push_back(*FactsOf(i));
+    }
+    if (flags.Where) {
+      Inputs.WhereFields.push_back(EntryOf(i));
+      if (withFacts) Inputs.WhereFacts.push_back(*FactsOf(i));
+    }
+  }
+}
+
+}  // namespace
+
+void ChooseFields(const std::vector<TFieldChoice>& Fields, TRunInputs& Inputs) {
+  Choose(
+      Fields.size(), [&](std::size_t i) -> const std::string& { return Fields[i].Entry; },
+      [&](std::size_t i) { return Fields[i].Facts ? &*Fields[i].Facts : nullptr; },
+      [&](std::size_t i) -> const TFieldFlags& { return Fields[i].Flags; }, Inputs);
+}
+
+void ChooseFields(const std::vector<TDescribedField>& Fields, const std::vector<TFieldFlags>& Flags,
+                  TRunInputs& Inputs) {
+  Choose(
+      std::min(Fields.size(), Flags.size()),
+      [&](std::size_t i) -> const std::string& { return Fields[i].Entry; },
+      [&](std::size_t i) { return &Fields[i].Facts; },
+      [&](std::size_t i) -> const TFieldFlags& { return Flags[i]; }, Inputs);
+}
+
+void TGenerationSession::BeginConnect() {
+  if (FConnection.Connected()) FConnection.Close();
+  FDatabaseName.clear();
+}
+
+bool TGenerationSession::Connect(const TConnectionProfile& Profile, const std::string& User,
+                                 const std::string& Password, bool LoginPrompt) {
+  FDatabaseName = Profile.DatabaseName;
+  FConnection.SetConnectionString(Profile.ConnectionString);
+  FConnection.SetLoginPrompt(LoginPrompt);
+  FConnection.Open(User, Password);
+  if (!FConnection.Connected()) return false;
+  FNames = NameRulesOf(FConnection);
+  return true;
+}
+
+std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string& Table,
+                                                               const TKeyPolicy& Policy,
+                                                               std::optional<int> Kind) {
+  FTableName = Table;
+  if (FTable.Active()) FTable.Close();
+  FTable.SetTableName(FTableName);
+  FTable.Open();
+  const std::vector<std::string> keys = PrimaryKeys(FTableName, Policy, Kind);
+  std::vector<TDescribedField> described = Describe(FTable.FieldList(), keys);
+  FTable.Close();
+  return described;
+}
+
+std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
+                                                   std::optional<std::vector<TField>> Read) {
+  FTableName = Table;
+  if (Read) return std::move(*Read);
+  if (FTable.Active()) FTable.Close();
+  FTable.SetTableName(FTableName);
+  FTable.Open();
+  std::vector<TField> fields = FTable.FieldList();
+  FTable.Close();
+  return fields;
+}
+
+std::vector<std::string> TGenerationSession::PrimaryKeys(const std::string& Table,
+                                                         const TKeyPolicy& Policy,
+                                                         std::optional<int> Kind) {
+  std::vector<std::string> keys;
+  switch (KeySourceOf(Policy, Kind)) {
+    case TKeySource::None:
+      break;
+    case TKeySource::ServerProcedure:
+      LookUpPrimaryKeys(FQuery, Table, dkSqlServer, keys);
+      break;
+    case TKeySource::DriverCall:
+      try {
+        LookUpDriverPrimaryKeys(FConnection, Table, keys);
+      } catch (const EOdbcError&) {
+        throw;
+      } catch (const EDatabaseError&) {
+        // A driver without the call: the rows show no key marks.
+      }
+      break;
+    case TKeySource::DriverCallOnly:
+      LookUpDriverPrimaryKeys(FConnection, Table, keys);
+      break;
+  }
+  return keys;
+}
+
+std::vector<TDescribedField> TGenerationSession::Describe(
+    const std::vector<TField>& Fields, const std::vector<std::string>& Keys) const {
+  return DescribeFields(Fields, Keys, FConnection.DbmsName());
+}
+
+TRunInputs TGenerationSession::RunInputs(const std::vector<TFieldChoice>& Fields) const {
+  TRunInputs inputs;
+  ChooseFields(Fields, inputs);
+  inputs.DatabaseName = FDatabaseName;
+  inputs.TableName = FTableName;
+  inputs.Names = FNames;
+  return inputs;
+}
+
+TRunInputs TGenerationSession::RunInputs(const std::vector<TDescribedField>& Fields,
+                                         const std::vector<TFieldFlags>& Flags) const {
+  TRunInputs inputs;
+  ChooseFields(Fields, Flags, inputs);
+  inputs.DatabaseName = FDatabaseName;
+  inputs.TableName = FTableName;
+  inputs.Names = FNames;
+  return inputs;
+}
+
+std::string TGenerationSession::RunText(const TRunInputs& Inputs, int EntryCount,
+                                        const std::function<bool(int Entry)>& Ticked,
+                                        const std::function<void(int Entry)>& AfterEntry) const {
+  // The session's own names, by reference: read afresh for every entry.
+  return MakeRunText(Inputs.OutputFields, Inputs.WhereFields, FDatabaseName, FTableName, EntryCount,
+                     Ticked, AfterEntry, FNames, Inputs.OutputFacts, Inputs.WhereFacts);
+}
