@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Draws the program's pictures (window and desktop icon, tool button, tree
 // and header pictures) into PNG files, and the desktop icon into an SVG file
-// too. The files are committed in src/ui/images; the build makes this tool
-// (build/tools/sorvane_draw_images), and it is run only to change them:
+// too. The files are committed in src/ui/images; a build with the tests makes
+// this tool (build/tools/sorvane_draw_images), run only to change them:
 //   QT_QPA_PLATFORM=offscreen build/tools/sorvane_draw_images src/ui/images
 #include <QFile>
 #include <QGuiApplication>
