@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ADOConnection.h"
@@ -591,10 +592,17 @@ private:
                " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
                "すべての行が対象になります。");
     }
-    std::string text = MakeRunText(
-        output, where, DatabaseName, Table, static_cast<int>(Ticked.size()),
-        [&Ticked](int Entry) { return Ticked[static_cast<std::size_t>(Entry)]; }, {}, Names,
-        outputFacts, whereFacts);
+    TRunInputs inputs;
+    inputs.OutputFields = std::move(output);
+    inputs.WhereFields = std::move(where);
+    inputs.OutputFacts = std::move(outputFacts);
+    inputs.WhereFacts = std::move(whereFacts);
+    inputs.DatabaseName = DatabaseName;
+    inputs.TableName = Table;
+    inputs.Names = Names;
+    std::string text = MakeRunText(inputs, static_cast<int>(Ticked.size()), [&Ticked](int Entry) {
+      return Ticked[static_cast<std::size_t>(Entry)];
+    });
     if (O.Lf) return WithLfLineEnds(text);
     return text;
   }

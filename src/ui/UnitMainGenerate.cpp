@@ -222,20 +222,22 @@ void TFormMain::GenerationRun() {
   // Each new value forces a repaint of the bar; a fast run shows some of them.
   TRepaintThrottle progress(std::chrono::milliseconds(15));
   std::string result = MakeRunText(
-      // The names as they stand when each format runs: a table chosen during
-      // the run names the later formats.
-      inputs.OutputFields, inputs.WhereFields, DatabaseName, TableName, entries,
+      inputs, entries,
       [this](int Entry) {
         const QListWidgetItem* entry = ui->cbOutList->item(Entry);
         return entry != nullptr && entry->checkState() == Qt::Checked;
       },
-      [this, &progress, entries](int Entry) {
+      [this, &progress, &inputs, entries](int Entry) {
         if (progress.ShouldRepaint(TRepaintThrottle::Clock::now(), Entry + 1 == entries)) {
           ui->pbInc->setValue(Entry + 1);
         }
         QCoreApplication::processEvents();
-      },
-      FNameRules, inputs.OutputFacts, inputs.WhereFacts);
+        // The names as they stand when each format runs: a table chosen
+        // during the run names the later formats.
+        inputs.DatabaseName = DatabaseName;
+        inputs.TableName = TableName;
+        inputs.Names = FNameRules;
+      });
 
   // The text grew by appending; a tab keeps it at its own size, not with the
   // spare capacity of the last doubling.

@@ -16,14 +16,12 @@ namespace {
 // The run's text for the one format of a folder holding Bytes as Name.
 std::string RunTextOfFile(const std::string& Name, const std::string& Bytes,
                           const TRunInputs& Inputs) {
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
   template_test::TempFolder folder;
   template_test::WriteBytes(folder / Name, Bytes);
   template_test::Load(folder.Slash());
   EXPECT_EQ(FormatCount, 1);
-  return MakeRunText(
-      Inputs.OutputFields, Inputs.WhereFields, Inputs.DatabaseName, Inputs.TableName, FormatCount,
-      [](int) { return true; }, {}, Inputs.Names, Inputs.OutputFacts, Inputs.WhereFacts);
+  return MakeRunText(Inputs, FormatCount, [](int) { return true; });
 }
 
 std::string WithCrLf(const std::string& Text) {
@@ -62,7 +60,7 @@ TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
   preview.Expand(many, "many.txt", example);
   EXPECT_EQ(preview.Expand("one\n", "one.txt", example),
             RunTextOfFile("one.txt", "one\n", example));
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 TEST(FormatPreview, TheExampleTableHasAKeyTextNumberDateAndNullable) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-using template_test::ClearCatalogue;
 using template_test::CrLf;
 using Lines = std::vector<std::string>;
 
@@ -225,14 +224,14 @@ const std::vector<Case>& Cases() {
 
 class MakeSourceTest : public ::testing::Test {
 protected:
-  void SetUp() override { ClearCatalogue(); }
-  void TearDown() override { ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
 };
 
 TEST_F(MakeSourceTest, WorkedExamples) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.Name);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     PutFormat(0, 0, c);
     FormatCount = 1;
     std::string source = "previous";
@@ -250,7 +249,7 @@ TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
   c.Table = "T1 ";
   for (const bool trim : {false, true}) {
     SCOPED_TRACE(trim);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     PutFormat(0, 0, c);
     FormatTable[0].TrimEnd = trim;
     FormatCount = 1;
@@ -392,7 +391,7 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
     return random() % 2 == 0 ? std::string() : pick(From);
   };
   for (int round = 0; round < 20000; ++round) {
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     TFormatRec& f = FormatTable[0];
     f.ListIndex = 0;
     const int kind = static_cast<int>(random() % 3);
