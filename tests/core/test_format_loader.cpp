@@ -511,4 +511,36 @@ TEST_F(FormatLoaderTest, ABodyThatCannotBeReadEndsTheList) {
   EXPECT_EQ(BodyOf(FormatTable[0]), Lines{"A"});
 }
 
+// The catalogue's Clear, the reset the tests use between them, takes a load,
+// a titles-first one with bodies pending included, back to program start.
+TEST_F(FormatLoaderTest, ClearTakesTheCatalogueBackToProgramStart) {
+  TempFolder folder;
+  WriteBytes(folder / "a.txt", CrLf({"#TITLE=first", "#NAMEQUOTE=ON", "#TYPE.*=x", "A"}));
+  WriteBytes(folder / "b.txt", CrLf(Lines(400, "SELECT ###FIELD# -- padding to pass the start")));
+  LoadFormatTitles(
+      folder.Slash(), [](const std::string&) { return FormatCount; }, [](const std::string&) {});
+  ASSERT_EQ(FormatCount, 2);
+  ASSERT_TRUE(FormatBodiesPending());
+  ASSERT_EQ(LoadedFormatFiles(), (Lines{"a.txt", "b.txt"}));
+  std::string source;
+  MakeSource({" X"}, {}, "", "", 0, source);
+  ASSERT_EQ(FormatTable[256].LineCount, 1);
+
+  FormatCatalogue.Clear();
+  EXPECT_EQ(FormatCount, 0);
+  EXPECT_FALSE(FormatBodiesPending());
+  EXPECT_TRUE(LoadedFormatFiles().empty());
+  for (int k = 0; k < 257; ++k) {
+    const TFormatRec& r = FormatTable[k];
+    EXPECT_TRUE(r.ListIndex == 0 && r.Title.empty() && !r.AutoQuo && r.LineCount == 0 &&
+                r.Lines[0].empty() && r.NameQuote == TNameQuote::Off && r.TypeMap.empty())
+        << k;
+  }
+  // Nothing of the titles-first load is read after it.
+  LoadPendingFormatBodies([](int32_t, const std::string&) { FAIL() << "nothing is pending"; },
+                          [](int32_t) { FAIL() << "nothing is pending"; },
+                          [](const std::string&) {});
+  EXPECT_EQ(FormatCount, 0);
+}
+
 }  // namespace

@@ -63,6 +63,31 @@ TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
   FormatCatalogue.Clear();
 }
 
+// A preview expands into a work record of its own: the run's work record,
+// and the loaded formats, stay as the last run left them.
+TEST(FormatPreview, LeavesTheFormatTableAndItsWorkRecordAsTheyAre) {
+  FormatCatalogue.Clear();
+  template_test::TempFolder folder;
+  template_test::WriteBytes(folder / "a.txt", "#TITLE=a\r\nSELECT ###TABLE#\r\n##F###FIELD#\r\n");
+  template_test::Load(folder.Slash());
+  std::string source;
+  MakeSource({" ONE", " TWO"}, {}, "", "T", 0, source);
+  const TFormatRec& work = FormatTable[256];
+  ASSERT_EQ(work.LineCount, 2);
+  const std::vector<std::string> before = template_test::BodyOf(work);
+
+  TFormatPreview preview;
+  std::string many;
+  for (int i = 0; i < 5; ++i) many += "##F" + std::to_string(i) + " ###FIELD#\n";
+  EXPECT_FALSE(preview.Expand(many, "many.txt", ExampleRunInputs()).empty());
+  EXPECT_EQ(work.LineCount, 2);
+  EXPECT_EQ(template_test::BodyOf(work), before);
+  EXPECT_EQ(work.Lines[2], "");
+  EXPECT_EQ(template_test::BodyOf(FormatTable[0]),
+            (std::vector<std::string>{"SELECT ###TABLE#", "##F###FIELD#"}));
+  FormatCatalogue.Clear();
+}
+
 TEST(FormatPreview, TheExampleTableHasAKeyTextNumberDateAndNullable) {
   const TRunInputs example = ExampleRunInputs();
   EXPECT_EQ(example.TableName, "example");
