@@ -314,9 +314,9 @@ public:
 private:
   // The cache, emptied first when it was made for other lists.
   ParamCache& Cache() {
+    if (FCache != nullptr) return *FCache;
     ParamCache& c = FScratch.Kept().Params;
-    if (FChecked) return c;
-    FChecked = true;
+    FCache = &c;
     if (c.Valid && c.Language == FFormat.Language && c.Output == FOutput && c.Where == FWhere) {
       return c;
     }
@@ -346,7 +346,7 @@ private:
   const std::vector<std::string>& FOutput;
   const std::vector<std::string>& FWhere;
   TExpansionScratch& FScratch;
-  bool FChecked = false;
+  ParamCache* FCache = nullptr;  // the scratch's, once checked
 };
 
 // The repetition placeholders, in the order of their steps.
