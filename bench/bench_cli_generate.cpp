@@ -130,7 +130,7 @@ std::string ConnectionString() {
 // them without --where or --skip.
 struct TableEntries {
   std::string Name;
-  std::vector<std::string> Output;
+  TRunInputs Inputs;  // the output entries and the table name
 };
 
 std::vector<TableEntries> ReadEntries() {
@@ -146,8 +146,9 @@ std::vector<TableEntries> ReadEntries() {
     fields.SetTableName(name);
     fields.Open();
     TableEntries table{name, {}};
+    table.Inputs.TableName = name;
     for (const TFieldRow& row : MakeFieldRows(fields.FieldList(), {})) {
-      table.Output.push_back(FieldEntry(row));
+      table.Inputs.OutputFields.push_back(FieldEntry(row));
     }
     fields.Close();
     tables.push_back(std::move(table));
@@ -222,9 +223,7 @@ void GenerateAll(benchmark::State& State) {
     textBytes = 0;
     expansionSeconds += bench::Seconds([&] {
       for (const TableEntries& table : tables) {
-        textBytes += MakeRunText(table.Output, {}, "", table.Name, FormatCount, [](int) {
-                       return true;
-                     }).size();
+        textBytes += MakeRunText(table.Inputs, FormatCount, [](int) { return true; }).size();
       }
     });
   }

@@ -78,6 +78,20 @@ std::vector<std::string> Fields(int64_t Count) {
 
 const std::vector<std::string> kWhere = {"*CUST_CODE", " BRANCH_NO", "*REGION", " SEQ_NO"};
 
+// The inputs of a run over Output and kWhere of CUSTOMER_TABLE in
+// SALES_DATABASE, with the standard's name rules.
+TRunInputs Inputs(std::vector<std::string> Output, std::vector<TFieldFacts> OutputFacts = {},
+                  std::vector<TFieldFacts> WhereFacts = {}) {
+  TRunInputs inputs;
+  inputs.OutputFields = std::move(Output);
+  inputs.WhereFields = kWhere;
+  inputs.OutputFacts = std::move(OutputFacts);
+  inputs.WhereFacts = std::move(WhereFacts);
+  inputs.DatabaseName = "SALES_DATABASE";
+  inputs.TableName = "CUSTOMER_TABLE";
+  return inputs;
+}
+
 std::vector<std::string> SplitCrLf(const std::string& Text) {
   std::vector<std::string> lines;
   std::string::size_type from = 0;
@@ -94,13 +108,16 @@ void BM_Expand(benchmark::State& state, int32_t ListIndex) {
   // The load benchmark replaces the catalogue, so each run loads the shipped
   // formats again.
   LoadOrThrow(ShippedFolder);
-  const std::vector<std::string> output = Fields(state.range(0));
+  const TRunInputs inputs = Inputs(Fields(state.range(0)));
+  // One scratch for every expansion, as a generation run's expansions share
+  // one.
+  TExpansionScratch scratch;
   std::string source;
-  MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
+  MakeSource(inputs, ListIndex, source, scratch);
   const std::vector<std::string> lines = SplitCrLf(source);
 
   for (auto _ : state) {
-    MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
+    MakeSource(inputs, ListIndex, source, scratch);
     benchmark::DoNotOptimize(source.data());
     benchmark::ClobberMemory();
   }
@@ -110,7 +127,7 @@ void BM_Expand(benchmark::State& state, int32_t ListIndex) {
   floorText.reserve(source.size());
   const double ratio = InterleavedRatio(
       [&] {
-        MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", ListIndex, source);
+        MakeSource(inputs, ListIndex, source, scratch);
         benchmark::DoNotOptimize(source.data());
         benchmark::ClobberMemory();
       },
@@ -359,15 +376,14 @@ void BM_Facts(benchmark::State& state, const FactsFixture* Fixture, std::string 
   };
   const int32_t typed = indexOf(Name);
   const int32_t today = indexOf(Name + ".today.txt");
-  const std::vector<std::string> output = Fields(state.range(0));
-  const std::vector<TFieldFacts> outputFacts = FactsOfFields(state.range(0));
-  const std::vector<TFieldFacts> whereFacts = FactsOfFields(static_cast<int64_t>(kWhere.size()));
-  const TNameRules& rules = StandardNameRules();
+  const TRunInputs typedInputs = Inputs(Fields(state.range(0)), FactsOfFields(state.range(0)),
+                                        FactsOfFields(static_cast<int64_t>(kWhere.size())));
+  const TRunInputs todayInputs = Inputs(Fields(state.range(0)));
+  TExpansionScratch scratch;
   std::string source;
   std::string todaySource;
   const auto expand = [&] {
-    MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", typed, source, rules,
-               outputFacts, whereFacts);
+    MakeSource(typedInputs, typed, source, scratch);
     benchmark::DoNotOptimize(source.data());
     benchmark::ClobberMemory();
   };
@@ -375,7 +391,7 @@ void BM_Facts(benchmark::State& state, const FactsFixture* Fixture, std::string 
   const double ratio = InterleavedRatio(
       expand,
       [&] {
-        MakeSource(output, kWhere, "SALES_DATABASE", "CUSTOMER_TABLE", today, todaySource, rules);
+        MakeSource(todayInputs, today, todaySource, scratch);
         benchmark::DoNotOptimize(todaySource.data());
         benchmark::ClobberMemory();
       },

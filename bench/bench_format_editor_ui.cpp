@@ -120,10 +120,10 @@ void BM_Keystroke(benchmark::State& state, const std::string& File) {
     });
   };
   std::string expanded;
+  TExpansionScratch scratch;  // kept between expansions, as the preview keeps its own
   const auto expansion = [&] {
     return Seconds([&] {
-      MakeSource(inputs.OutputFields, inputs.WhereFields, inputs.DatabaseName, inputs.TableName,
-                 index, expanded, inputs.Names);
+      MakeSource(inputs, index, expanded, scratch);
       benchmark::DoNotOptimize(expanded.data());
     });
   };

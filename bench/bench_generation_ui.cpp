@@ -79,8 +79,7 @@ struct Bench {
   QTreeWidget* Fields = nullptr;
   QPushButton* Generate = nullptr;
   TSourceView* Result = nullptr;
-  std::vector<std::string> OutputFields;
-  std::vector<std::string> WhereFields;
+  TRunInputs Inputs;  // the entries a run builds from the rows
   int Formats = 0;
 };
 Bench* The = nullptr;
@@ -93,8 +92,8 @@ void Settle() {
 // fields, and the entries that a run builds from them.
 void SetFieldRows(int Count) {
   The->Fields->clear();
-  The->OutputFields.clear();
-  The->WhereFields.clear();
+  The->Inputs.OutputFields.clear();
+  The->Inputs.WhereFields.clear();
   for (int i = 0; i < Count; ++i) {
     const bool where = i < kWhereFields;
     const std::string entry = (Quoted(i) ? "*" : " ") + FieldName(i);
@@ -103,18 +102,19 @@ void SetFieldRows(int Count) {
                                       Quoted(i) ? "50" : " ", kFlagOn, where ? kFlagOn : kFlagOff},
                             entry, nullptr);
     The->Fields->addTopLevelItem(row.release());
-    The->OutputFields.push_back(entry);
-    if (where) The->WhereFields.push_back(entry);
+    The->Inputs.OutputFields.push_back(entry);
+    if (where) The->Inputs.WhereFields.push_back(entry);
   }
 }
 
 // The expansions of the run alone: every ticked format, in list order, with
 // the same entries and names, joined.
 std::string Expansions() {
+  TExpansionScratch scratch;  // shared by the expansions, as in a run
   std::string text;
   for (int i = 0; i < The->Formats; ++i) {
     std::string source;
-    MakeSource(The->OutputFields, The->WhereFields, "", "", i, source);
+    MakeSource(The->Inputs, i, source, scratch);
     text += source;
   }
   return text;

@@ -38,7 +38,10 @@ TRunInputs ExampleRunInputs() {
   return inputs;
 }
 
-TFormatPreview::TFormatPreview() : FRecord(std::make_unique<TFormatRec>()) {}
+TFormatPreview::TFormatPreview()
+    : FRecord(std::make_unique<TFormatRec>()),
+      FWork(std::make_unique<TFormatRec>()),
+      FScratch(*FWork) {}
 
 TFormatPreview::~TFormatPreview() = default;
 
@@ -47,7 +50,6 @@ const std::string& TFormatPreview::Expand(std::string_view TemplateText,
   // The record shows the text it was read from, and is read again at once.
   FText.assign(TemplateText.data(), TemplateText.size());
   ReadFormatText(FText, FileName, *FRecord);
-  ExpandFormat(*FRecord, Inputs.OutputFields, Inputs.WhereFields, Inputs.DatabaseName,
-               Inputs.TableName, FResult, Inputs.Names, Inputs.OutputFacts, Inputs.WhereFacts);
+  ExpandFormat(*FRecord, Inputs, FResult, FScratch);
   return FResult;
 }

@@ -10,19 +10,8 @@
 
 #include "FieldFacts.h"
 #include "NameQuoting.h"
+#include "RunInputs.h"
 #include "UnitMkSql.h"
-
-// What a generation run would expand a format for: the entries and facts of
-// the output and where fields, the names and the connection's name rules.
-struct TRunInputs {
-  std::vector<std::string> OutputFields;
-  std::vector<std::string> WhereFields;
-  std::vector<TFieldFacts> OutputFacts;
-  std::vector<TFieldFacts> WhereFacts;
-  std::string DatabaseName;
-  std::string TableName;
-  TNameRules Names = StandardNameRules();
-};
 
 // The small table a preview shows while no table is chosen: "example" with
 // a key "id" (integer), "name" (varchar(40), NOT NULL), "price"
@@ -31,7 +20,9 @@ struct TRunInputs {
 TRunInputs ExampleRunInputs();
 
 // Expands a template's text, read as the loader reads a saved file, for
-// Inputs. Keeps the record and the text between calls.
+// Inputs. Keeps the record, the text and a work record and scratch of its
+// own between calls: a preview leaves the format table, its work record
+// included, as it is.
 class TFormatPreview {
 public:
   TFormatPreview();
@@ -47,5 +38,7 @@ public:
 private:
   std::string FText;
   std::unique_ptr<TFormatRec> FRecord;
+  std::unique_ptr<TFormatRec> FWork;  // the expanded lines
+  TExpansionScratch FScratch;
   std::string FResult;
 };

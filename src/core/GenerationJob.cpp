@@ -3,19 +3,15 @@
 
 #include "UnitMkSql.h"
 
-std::string MakeRunText(const std::vector<std::string>& OutputFields,
-                        const std::vector<std::string>& WhereFields,
-                        const std::string& DatabaseName, const std::string& TableName,
-                        int EntryCount, const std::function<bool(int Entry)>& Ticked,
-                        const std::function<void(int Entry)>& AfterEntry, const TNameRules& Names,
-                        const std::vector<TFieldFacts>& OutputFacts,
-                        const std::vector<TFieldFacts>& WhereFacts) {
+std::string MakeRunText(const TRunInputs& Inputs, int EntryCount,
+                        const std::function<bool(int Entry)>& Ticked,
+                        const std::function<void(int Entry)>& AfterEntry) {
+  TExpansionScratch scratch;
   std::string result;
   for (int i = 0; i < EntryCount; ++i) {
     if (Ticked(i)) {
       std::string source;
-      MakeSource(OutputFields, WhereFields, DatabaseName, TableName, i, source, Names, OutputFacts,
-                 WhereFacts);
+      MakeSource(Inputs, i, source, scratch);
       result += source;
     }
     if (AfterEntry) AfterEntry(i);

@@ -163,7 +163,17 @@ TRunInputs TGenerationSession::RunInputs(const std::vector<TDescribedField>& Fie
 std::string TGenerationSession::RunText(const TRunInputs& Inputs, int EntryCount,
                                         const std::function<bool(int Entry)>& Ticked,
                                         const std::function<void(int Entry)>& AfterEntry) const {
-  // The session's own names, by reference: read afresh for every entry.
-  return MakeRunText(Inputs.OutputFields, Inputs.WhereFields, FDatabaseName, FTableName, EntryCount,
-                     Ticked, AfterEntry, FNames, Inputs.OutputFacts, Inputs.WhereFacts);
+  // The session's names as they stand when each format runs: a table chosen
+  // or a connection made while the window's run lets the message loop run
+  // names the later formats.
+  TRunInputs run = Inputs;
+  run.DatabaseName = FDatabaseName;
+  run.TableName = FTableName;
+  run.Names = FNames;
+  return MakeRunText(run, EntryCount, Ticked, [&](int Entry) {
+    if (AfterEntry) AfterEntry(Entry);
+    run.DatabaseName = FDatabaseName;
+    run.TableName = FTableName;
+    run.Names = FNames;
+  });
 }

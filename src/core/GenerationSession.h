@@ -18,7 +18,7 @@
 #include "ConnectionProfile.h"
 #include "FieldCatalogue.h"
 #include "FieldFacts.h"
-#include "FormatPreview.h"
+#include "RunInputs.h"
 #include "NameQuoting.h"
 
 // Where the primary key of a described table comes from: the key marks of

@@ -4,7 +4,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "NameCharacters.h"
 #include "StringRules.h"
@@ -492,11 +491,6 @@ uint32_t LetterBit(char C) {
   return upper >= 'A' && upper <= 'Z' ? 1u << (upper - 'A') : 0;
 }
 
-uint64_t NewRulesId() {
-  static std::atomic<uint64_t> last{0};
-  return ++last;
-}
-
 std::array<uint32_t, 65> FirstLettersOf(const std::vector<std::string>& Words) {
   std::array<uint32_t, 65> letters{};
   auto add = [&](std::string_view Word) {
@@ -512,18 +506,22 @@ std::array<uint32_t, 65> FirstLettersOf(const std::vector<std::string>& Words) {
 TNameRules::TNameRules()
     : FQuote("\""),
       FCase(TIdentifierCase::Unknown),
-      FFirstLetters(FirstLettersOf({})),
-      FId(NewRulesId()) {}
+      FKeywords(std::make_shared<const std::vector<std::string>>()),
+      FFirstLetters(FirstLettersOf({})) {}
 
 TNameRules::TNameRules(std::string Quote, TIdentifierCase Case,
                        std::vector<std::string> DriverKeywords)
-    : FQuote(Quote.empty() ? std::string("\"") : std::move(Quote)),
-      FCase(Case),
-      FKeywords(std::move(DriverKeywords)),
-      FId(NewRulesId()) {
-  for (std::string& word : FKeywords) word = platform::AsciiUppercase(std::move(word));
-  std::sort(FKeywords.begin(), FKeywords.end());
-  FFirstLetters = FirstLettersOf(FKeywords);
+    : FQuote(Quote.empty() ? std::string("\"") : std::move(Quote)), FCase(Case) {
+  for (std::string& word : DriverKeywords) word = platform::AsciiUppercase(std::move(word));
+  std::sort(DriverKeywords.begin(), DriverKeywords.end());
+  FFirstLetters = FirstLettersOf(DriverKeywords);
+  FKeywords = std::make_shared<const std::vector<std::string>>(std::move(DriverKeywords));
+}
+
+bool operator==(const TNameRules& A, const TNameRules& B) {
+  return A.FQuote == B.FQuote && A.FCase == B.FCase &&
+         (A.FKeywords == B.FKeywords ||
+          (A.FKeywords != nullptr && B.FKeywords != nullptr && *A.FKeywords == *B.FKeywords));
 }
 
 bool TNameRules::IsKeyword(std::string_view Name) const {
@@ -537,8 +535,9 @@ bool TNameRules::IsKeyword(std::string_view Name) const {
   for (std::size_t i = 0; i < Name.size(); ++i) buffer[i] = platform::AsciiUpper(Name[i]);
   const std::string_view upper(buffer, Name.size());
   return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), upper) ||
-         std::binary_search(FKeywords.begin(), FKeywords.end(), upper,
-                            [](std::string_view A, std::string_view B) { return A < B; });
+         (FKeywords != nullptr &&
+          std::binary_search(FKeywords->begin(), FKeywords->end(), upper,
+                             [](std::string_view A, std::string_view B) { return A < B; }));
 }
 
 bool TNameRules::NeedsQuotes(std::string_view Name) const {

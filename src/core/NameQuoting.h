@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,20 +40,22 @@ public:
 
   const std::string& Quote() const { return FQuote; }
   TIdentifierCase Case() const { return FCase; }
-  // Rules never change once made: two with one Id (a copy and its original)
-  // give the same answers, so what was worked out with one holds for both.
-  uint64_t Id() const { return FId; }
+  // Whether both give the same answers: the same quote, folding and
+  // keywords. Rules never change once made, and a copy shares its original's
+  // keywords, so a copy is told the same at once.
+  friend bool operator==(const TNameRules& A, const TNameRules& B);
+  friend bool operator!=(const TNameRules& A, const TNameRules& B) { return !(A == B); }
 
 private:
   bool IsKeyword(std::string_view Name) const;
 
   std::string FQuote;
   TIdentifierCase FCase;
-  std::vector<std::string> FKeywords;  // the driver's, upper-cased and sorted
+  // The driver's, upper-cased and sorted; shared by the copies.
+  std::shared_ptr<const std::vector<std::string>> FKeywords;
   // Bit c of entry n: some keyword of n characters begins with letter c, so
   // that most names are told apart from every keyword at once.
   std::array<uint32_t, 65> FFirstLetters{};
-  uint64_t FId;
 };
 
 // The rules of TNameRules(), made once.

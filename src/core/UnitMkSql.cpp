@@ -15,9 +15,6 @@
 #include "TextEncoding.h"
 #include "UnitFile.h"
 
-TFormatRec FormatTable[257];
-int32_t FormatCount = 0;
-
 namespace {
 
 constexpr int32_t kMaxFormats = 256;
@@ -26,26 +23,6 @@ constexpr int32_t kWorkRecord = 256;
 
 const char kLimitMessage[] = "フォーマットテキストは256個までです。すんません。";
 const char kClosingLine[] = "----------------------------------------------------------\r\n";
-
-// The whole text of the template loaded at each position, which the body
-// lines of its record show, and how many lines were set to show it.
-struct TemplateText {
-  std::string Text;
-  int32_t ShownLines = 0;
-};
-TemplateText TemplateTexts[kMaxFormats];
-
-// Drops the text of the template at Position; the lines of its record that
-// still show it become empty first.
-void ReleaseText(int32_t Position) {
-  TemplateText& kept = TemplateTexts[Position];
-  TFormatRec& r = FormatTable[Position];
-  for (int32_t k = 0; k < kept.ShownLines; ++k) {
-    if (r.Lines[k].Shows()) r.Lines[k].clear();
-  }
-  kept.ShownLines = 0;
-  std::string().swap(kept.Text);
-}
 
 // ---- template lines ----
 
@@ -71,14 +48,6 @@ void ClearRecord(TFormatRec& r, int32_t ListIndex, bool AutoQuo) {
 // A record about to be read: no list position yet, AutoQuo on by default.
 void ResetRecord(TFormatRec& r) {
   ClearRecord(r, -1, true);
-}
-
-// Back to the state of program start, for records a reload no longer uses.
-void EmptyRecord(int32_t Position) {
-  ReleaseText(Position);
-  TFormatRec& r = FormatTable[Position];
-  for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
-  ClearRecord(r, 0, false);
 }
 
 void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Value) {
@@ -150,18 +119,63 @@ int64_t ParseTemplateText(std::string_view Text, TFormatRec& r, int32_t& ShownLi
   return dropped;
 }
 
+}  // namespace
+
+// ---- the catalogue ----
+
+TFormatRec FormatTable[257];
+int32_t FormatCount = 0;
+TFormatCatalogue FormatCatalogue;
+
+TFormatCatalogue::TFormatCatalogue() = default;
+
+TFormatCatalogue::~TFormatCatalogue() = default;
+
+// Drops the text of the template at Position; the lines of its record that
+// still show it become empty first.
+void TFormatCatalogue::ReleaseText(int32_t Position) {
+  TKeptText& kept = FTexts[Position];
+  TFormatRec& r = FormatTable[Position];
+  for (int32_t k = 0; k < kept.ShownLines; ++k) {
+    if (r.Lines[k].Shows()) r.Lines[k].clear();
+  }
+  kept.ShownLines = 0;
+  std::string().swap(kept.Text);
+}
+
+// Back to the state of program start, for records a load no longer uses.
+void TFormatCatalogue::EmptyRecord(int32_t Position) {
+  ReleaseText(Position);
+  TFormatRec& r = FormatTable[Position];
+  for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
+  ClearRecord(r, 0, false);
+}
+
+void TFormatCatalogue::Clear() {
+  for (int32_t k = 0; k < kMaxFormats; ++k) EmptyRecord(k);
+  TFormatRec& work = FormatTable[kWorkRecord];
+  for (int32_t k = 0; k < work.LineCount; ++k) work.Lines[k].clear();
+  ClearRecord(work, 0, false);
+  FormatCount = 0;
+  FFiles.clear();
+  FPendingFolder.clear();
+  FPending.clear();
+}
+
 // Keeps Text, a template's whole text, for Position and reads it into the
 // record there, whose lines show it; returns how many body lines did not fit.
-int64_t KeepTemplate(std::string Text, int32_t Position) {
-  TemplateText& kept = TemplateTexts[Position];
+int64_t TFormatCatalogue::Keep(std::string Text, int32_t Position) {
+  TKeptText& kept = FTexts[Position];
   kept.Text = std::move(Text);
   return ParseTemplateText(kept.Text, FormatTable[Position], kept.ShownLines);
 }
 
-// Reads the template at Path into the record at Position, as KeepTemplate.
-int64_t ReadTemplate(const std::string& Path, int32_t Position) {
-  return KeepTemplate(platform::ReadTemplateText(Path), Position);
+// Reads the template at Path into the record at Position, as Keep.
+int64_t TFormatCatalogue::Read(const std::string& Path, int32_t Position) {
+  return Keep(platform::ReadTemplateText(Path), Position);
 }
+
+namespace {
 
 // ---- expansion ----
 
@@ -231,7 +245,38 @@ struct ParamCache {
   bool CasesMade[2] = {false, false};
   std::vector<std::string> Cases[2];
 };
-ParamCache LastParams;
+// The written names of one list of the last expansion, kept for the next one.
+struct WrittenCache {
+  bool Valid = false;
+  TNameQuote Quote = TNameQuote::Off;
+  TNameEscape Escape = TNameEscape::Off;
+  TNameRules Rules;
+  std::vector<std::string> Entries;  // the list they were made for
+  std::vector<std::string> Storage;  // the names not written as they stand
+  std::vector<std::string_view> Names;
+};
+
+}  // namespace
+
+// The last expansion's names, kept for the next expansion of the same fields.
+struct TExpansionScratch::TKept {
+  ParamCache Params;
+  WrittenCache OutputNames;
+  WrittenCache WhereNames;
+};
+
+TExpansionScratch::TExpansionScratch() : FWork(&FormatTable[kWorkRecord]) {}
+
+TExpansionScratch::TExpansionScratch(TFormatRec& WorkRecord) : FWork(&WorkRecord) {}
+
+TExpansionScratch::~TExpansionScratch() = default;
+
+TExpansionScratch::TKept& TExpansionScratch::Kept() {
+  if (!FKept) FKept = std::make_unique<TKept>();
+  return *FKept;
+}
+
+namespace {
 
 // The parameter names of both lists of one expansion (one per distinct field
 // name, the same for a field in both) and their name cases, looked up on the
@@ -239,8 +284,8 @@ ParamCache LastParams;
 class ParamSource {
 public:
   ParamSource(const TFormatRec& F, const std::vector<std::string>& Output,
-              const std::vector<std::string>& Where)
-      : FFormat(F), FOutput(Output), FWhere(Where) {}
+              const std::vector<std::string>& Where, TExpansionScratch& Scratch)
+      : FFormat(F), FOutput(Output), FWhere(Where), FScratch(Scratch) {}
 
   std::string_view Get(bool InWhere, std::size_t Entry) {
     ParamCache& c = Cache();
@@ -269,9 +314,9 @@ public:
 private:
   // The cache, emptied first when it was made for other lists.
   ParamCache& Cache() {
-    ParamCache& c = LastParams;
-    if (FChecked) return c;
-    FChecked = true;
+    if (FCache != nullptr) return *FCache;
+    ParamCache& c = FScratch.Kept().Params;
+    FCache = &c;
     if (c.Valid && c.Language == FFormat.Language && c.Output == FOutput && c.Where == FWhere) {
       return c;
     }
@@ -300,7 +345,8 @@ private:
   const TFormatRec& FFormat;
   const std::vector<std::string>& FOutput;
   const std::vector<std::string>& FWhere;
-  bool FChecked = false;
+  TExpansionScratch& FScratch;
+  ParamCache* FCache = nullptr;  // the scratch's, once checked
 };
 
 // The repetition placeholders, in the order of their steps.
@@ -520,13 +566,15 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
   }
 }
 
-struct Scratch {
+// Strings one expansion reuses for its lines.
+struct LineBuffers {
   std::string copy, spare, name, dummy;
 };
 
 // One repetition by the rules as they stand: each placeholder replaced in
 // turn, every step working on the result of the one before.
-void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition& R, Scratch& S) {
+void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition& R,
+                      LineBuffers& S) {
   S.name.clear();
   AppendValue(S.name, kField, R);
   S.dummy.clear();
@@ -722,7 +770,7 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
 void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
             const std::vector<std::string>& Entries, const std::vector<std::string_view>& Written,
             ParamSource& Params, const std::vector<TFieldFacts>* Facts, std::string& Out,
-            Scratch& S) {
+            LineBuffers& S) {
   Out.clear();
   const std::size_t n = Entries.size();
   if (n == 0) return;
@@ -844,16 +892,6 @@ int32_t ParseFormatLine(const std::string& Line, std::string& Key, std::string& 
 
 namespace {
 
-// The file names of the formats of the last load, in list order.
-std::vector<std::string> LoadedNames;
-
-// The templates whose titles LoadFormatTitles read without their bodies.
-struct PendingBodies {
-  std::string Folder;
-  std::vector<bool> Pending;  // by position
-};
-PendingBodies Pending;
-
 // A template larger than this has its title read from this much of its start.
 constexpr std::size_t kTitleBytes = 4096;
 
@@ -881,39 +919,46 @@ std::string TitleOf(std::string_view Text) {
   return platform::FileTextToUtf8(std::move(title));
 }
 
+}  // namespace
+
 // What a caller of LoadFormatTableReporting is told of each template.
-struct TemplateReports {
+struct TFormatCatalogue::TReports {
   std::function<void(int32_t ListIndex, const std::string& Text)> Dropped;
   std::function<void(int32_t ListIndex, const platform::FileReadError& Error)> Unreadable;
 };
 
 // Loads the "*.txt" of FolderPath as LoadFormatTable does; with TitlesFirst a
 // template larger than kTitleBytes gets only its title, from its start, and
-// is left pending for LoadPendingFormatBodies. With Reports, each template's
+// is left pending for LoadPendingBodies. With Reports, each template's
 // troubles go there, as LoadFormatTableReporting tells.
-void LoadTemplates(const std::string& FolderPath,
-                   const std::function<int32_t(const std::string& Title)>& AddEntry,
-                   const std::function<void(const std::string& Text)>& ShowMessage,
-                   bool TitlesFirst, const TemplateReports* Reports = nullptr) {
+void TFormatCatalogue::Load(const std::string& FolderPath,
+                            const std::function<int32_t(const std::string& Title)>& AddEntry,
+                            const std::function<void(const std::string& Text)>& ShowMessage,
+                            bool TitlesFirst, const TReports* Reports) {
   // Records that an earlier load filled and this one does not reach are
   // emptied, also when a template error ends the load.
   struct EmptyUnused {
+    TFormatCatalogue& catalogue;
     int32_t previousCount;
     ~EmptyUnused() {
-      for (int32_t k = FormatCount; k < previousCount && k < kMaxFormats; ++k) EmptyRecord(k);
+      for (int32_t k = FormatCount; k < previousCount && k < kMaxFormats; ++k) {
+        catalogue.EmptyRecord(k);
+      }
     }
-  } emptyUnused{FormatCount};
+  } emptyUnused{*this, FormatCount};
 
-  Pending = PendingBodies{};
+  FPendingFolder.clear();
+  FPending.clear();
   std::vector<std::string> names;
   // The names of the formats registered, also when a template ends the load.
   struct KeepNames {
     std::vector<std::string>& names;
+    std::vector<std::string>& files;
     ~KeepNames() {
       names.resize(std::min(names.size(), static_cast<std::size_t>(FormatCount)));
-      LoadedNames = std::move(names);
+      files = std::move(names);
     }
-  } keepNames{names};
+  } keepNames{names, FFiles};
   // An empty path names no folder (not the working folder).
   if (!FolderPath.empty()) ListFiles(FolderPath + "*.txt", &names);
   FormatCount = 0;
@@ -928,7 +973,7 @@ void LoadTemplates(const std::string& FolderPath,
     const std::string& name = names[i];
     TFormatRec& r = FormatTable[FormatCount];
     ReleaseText(FormatCount);
-    ResetRecord(r);
+    ResetRecord(r);  // the record about to be read
     // The record may be half filled when reading fails; it is not counted.
     emptyUnused.previousCount = std::max(emptyUnused.previousCount, FormatCount + 1);
     int64_t dropped = 0;
@@ -936,7 +981,7 @@ void LoadTemplates(const std::string& FolderPath,
     std::optional<platform::FileReadError> unreadable;
     if (Reports != nullptr) {
       try {
-        dropped = ReadTemplate(FolderPath + name, FormatCount);
+        dropped = Read(FolderPath + name, FormatCount);
       } catch (const platform::FileReadError& error) {
         unreadable = error;
         ReleaseText(FormatCount);
@@ -945,13 +990,13 @@ void LoadTemplates(const std::string& FolderPath,
     } else if (TitlesFirst) {
       platform::TemplateStart start = platform::ReadTemplateStart(FolderPath + name, kTitleBytes);
       if (start.Whole) {
-        dropped = KeepTemplate(std::move(start.Text), FormatCount);
+        dropped = Keep(std::move(start.Text), FormatCount);
       } else {
         r.Title = TitleOf(start.Text);
         pending = true;
       }
     } else {
-      dropped = ReadTemplate(FolderPath + name, FormatCount);
+      dropped = Read(FolderPath + name, FormatCount);
     }
     // File names are shown as UTF-8 even when they came from the original
     // platform in code page 932.
@@ -959,7 +1004,7 @@ void LoadTemplates(const std::string& FolderPath,
     if (r.Title.empty()) r.Title = shownName;
     r.ListIndex = AddEntry(r.Title);
     ++FormatCount;
-    Pending.Pending.push_back(pending);
+    FPending.push_back(pending);
     if (unreadable) Reports->Unreadable(r.ListIndex, *unreadable);
     if (dropped > 0 && Reports != nullptr) {
       Reports->Dropped(r.ListIndex, DroppedMessage(shownName, dropped));
@@ -967,19 +1012,17 @@ void LoadTemplates(const std::string& FolderPath,
       ShowMessage(DroppedMessage(shownName, dropped));
     }
   }
-  if (std::find(Pending.Pending.begin(), Pending.Pending.end(), true) != Pending.Pending.end()) {
-    Pending.Folder = FolderPath;
+  if (std::find(FPending.begin(), FPending.end(), true) != FPending.end()) {
+    FPendingFolder = FolderPath;
   } else {
-    Pending = PendingBodies{};
+    FPending.clear();
   }
 }
-
-}  // namespace
 
 void LoadFormatTable(const std::string& FolderPath,
                      const std::function<int32_t(const std::string& Title)>& AddEntry,
                      const std::function<void(const std::string& Text)>& ShowMessage) {
-  LoadTemplates(FolderPath, AddEntry, ShowMessage, false);
+  FormatCatalogue.Load(FolderPath, AddEntry, ShowMessage, false, nullptr);
 }
 
 void LoadFormatTableReporting(
@@ -988,45 +1031,54 @@ void LoadFormatTableReporting(
     const std::function<void(int32_t ListIndex, const std::string& Text)>& Dropped,
     const std::function<void(int32_t ListIndex, const platform::FileReadError& Error)>&
         Unreadable) {
-  const TemplateReports reports{Dropped, Unreadable};
-  LoadTemplates(FolderPath, AddEntry, ShowMessage, false, &reports);
+  const TFormatCatalogue::TReports reports{Dropped, Unreadable};
+  FormatCatalogue.Load(FolderPath, AddEntry, ShowMessage, false, &reports);
 }
 
 void LoadFormatTitles(const std::string& FolderPath,
                       const std::function<int32_t(const std::string& Title)>& AddEntry,
                       const std::function<void(const std::string& Text)>& ShowMessage) {
-  LoadTemplates(FolderPath, AddEntry, ShowMessage, true);
+  FormatCatalogue.Load(FolderPath, AddEntry, ShowMessage, true, nullptr);
 }
 
 bool FormatBodiesPending() {
-  return !Pending.Pending.empty();
+  return FormatCatalogue.BodiesPending();
 }
 
 void LoadPendingFormatBodies(
     const std::function<void(int32_t ListIndex, const std::string& Title)>& Retitle,
     const std::function<void(int32_t Count)>& KeepEntries,
     const std::function<void(const std::string& Text)>& ShowMessage) {
+  FormatCatalogue.LoadPendingBodies(Retitle, KeepEntries, ShowMessage);
+}
+
+void TFormatCatalogue::LoadPendingBodies(
+    const std::function<void(int32_t ListIndex, const std::string& Title)>& Retitle,
+    const std::function<void(int32_t Count)>& KeepEntries,
+    const std::function<void(const std::string& Text)>& ShowMessage) {
   // Taken first: whatever happens below, nothing is pending after it.
-  const PendingBodies taken = std::move(Pending);
-  Pending = PendingBodies{};
-  const int32_t count = std::min(FormatCount, static_cast<int32_t>(taken.Pending.size()));
+  const std::string folder = std::move(FPendingFolder);
+  const std::vector<bool> pending = std::move(FPending);
+  FPendingFolder.clear();
+  FPending.clear();
+  const int32_t count = std::min(FormatCount, static_cast<int32_t>(pending.size()));
   for (int32_t k = 0; k < count; ++k) {
-    if (!taken.Pending[static_cast<std::size_t>(k)]) continue;
+    if (!pending[static_cast<std::size_t>(k)]) continue;
     TFormatRec& r = FormatTable[k];
     const int32_t listIndex = r.ListIndex;
     const std::string shownTitle = r.Title;
-    const std::string name = LoadedNames.at(static_cast<std::size_t>(k));
+    const std::string name = FFiles.at(static_cast<std::size_t>(k));
     ReleaseText(k);
     ResetRecord(r);
     int64_t dropped = 0;
     try {
-      dropped = ReadTemplate(taken.Folder + name, k);
+      dropped = Read(folder + name, k);
     } catch (...) {
       // As a load that fails at this template: the ones before it stay.
       const int32_t loaded = FormatCount;
       FormatCount = k;
       for (int32_t e = k; e < loaded; ++e) EmptyRecord(e);
-      LoadedNames.resize(static_cast<std::size_t>(k));
+      FFiles.resize(static_cast<std::size_t>(k));
       KeepEntries(k);
       throw;
     }
@@ -1073,27 +1125,7 @@ std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std:
   return out;
 }
 
-void MakeSource(const std::vector<std::string>& OutputFields,
-                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                const std::string& TableName, int32_t ListIndex, std::string& SourceText) {
-  MakeSource(OutputFields, WhereFields, DatabaseName, TableName, ListIndex, SourceText,
-             StandardNameRules());
-}
-
 namespace {
-
-// The written names of one list of the last expansion, kept for the next one.
-struct WrittenCache {
-  bool Valid = false;
-  TNameQuote Quote = TNameQuote::Off;
-  TNameEscape Escape = TNameEscape::Off;
-  uint64_t Rules = 0;
-  std::vector<std::string> Entries;  // the list they were made for
-  std::vector<std::string> Storage;  // the names not written as they stand
-  std::vector<std::string_view> Names;
-};
-WrittenCache LastOutputNames;
-WrittenCache LastWhereNames;
 
 // The written names of Entries, for a format that quotes or escapes names: a
 // name written as it stands points into the cache's copy of its entry, the
@@ -1101,14 +1133,14 @@ WrittenCache LastWhereNames;
 const std::vector<std::string_view>& WrittenNames(const TFormatRec& F, const TNameRules& Names,
                                                   const std::vector<std::string>& Entries,
                                                   WrittenCache& C) {
-  if (C.Valid && C.Quote == F.NameQuote && C.Escape == F.NameEscape && C.Rules == Names.Id() &&
+  if (C.Valid && C.Quote == F.NameQuote && C.Escape == F.NameEscape && C.Rules == Names &&
       C.Entries == Entries) {
     return C.Names;
   }
   C.Valid = false;
   C.Quote = F.NameQuote;
   C.Escape = F.NameEscape;
-  C.Rules = Names.Id();
+  C.Rules = Names;
   C.Entries = Entries;
   C.Storage.clear();
   C.Storage.reserve(C.Entries.size());  // never moves while the views point in
@@ -1127,29 +1159,62 @@ const std::vector<std::string_view>& WrittenNames(const TFormatRec& F, const TNa
   return C.Names;
 }
 
-}  // namespace
+// The inputs of one expansion, as references: those of a TRunInputs, or the
+// lists of the six-argument MakeSource.
+struct InputsView {
+  const std::vector<std::string>& OutputFields;
+  const std::vector<std::string>& WhereFields;
+  const std::vector<TFieldFacts>& OutputFacts;
+  const std::vector<TFieldFacts>& WhereFacts;
+  const std::string& DatabaseName;
+  const std::string& TableName;
+  const TNameRules& Names;
+};
 
-void MakeSource(const std::vector<std::string>& OutputFields,
-                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
-                const TNameRules& Names) {
-  static const std::vector<TFieldFacts> none;
-  MakeSource(OutputFields, WhereFields, DatabaseName, TableName, ListIndex, SourceText, Names, none,
-             none);
+InputsView ViewOf(const TRunInputs& Inputs) {
+  return {Inputs.OutputFields, Inputs.WhereFields, Inputs.OutputFacts, Inputs.WhereFacts,
+          Inputs.DatabaseName, Inputs.TableName,   Inputs.Names};
 }
 
-void MakeSource(const std::vector<std::string>& OutputFields,
-                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
-                const TNameRules& Names, const std::vector<TFieldFacts>& OutputFacts,
-                const std::vector<TFieldFacts>& WhereFacts) {
+// The last loaded record whose ListIndex is ListIndex, or nullptr.
+const TFormatRec* FormatAt(int32_t ListIndex) {
   const TFormatRec* found = nullptr;
   for (int32_t p = 0; p < FormatCount; ++p) {
     if (FormatTable[p].ListIndex == ListIndex) found = &FormatTable[p];
   }
+  return found;
+}
+
+void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceText,
+                TExpansionScratch& Scratch);
+
+}  // namespace
+
+void MakeSource(const std::vector<std::string>& OutputFields,
+                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
+                const std::string& TableName, int32_t ListIndex, std::string& SourceText) {
+  const TFormatRec* found = FormatAt(ListIndex);
   if (found == nullptr) return;
-  ExpandFormat(*found, OutputFields, WhereFields, DatabaseName, TableName, SourceText, Names,
-               OutputFacts, WhereFacts);
+  static const std::vector<TFieldFacts> kNoFacts;
+  TExpansionScratch scratch;
+  ExpandInto(
+      *found,
+      {OutputFields, WhereFields, kNoFacts, kNoFacts, DatabaseName, TableName, StandardNameRules()},
+      SourceText, scratch);
+}
+
+void MakeSource(const TRunInputs& Inputs, int32_t ListIndex, std::string& SourceText) {
+  const TFormatRec* found = FormatAt(ListIndex);
+  if (found == nullptr) return;
+  TExpansionScratch scratch;
+  ExpandInto(*found, ViewOf(Inputs), SourceText, scratch);
+}
+
+void MakeSource(const TRunInputs& Inputs, int32_t ListIndex, std::string& SourceText,
+                TExpansionScratch& Scratch) {
+  const TFormatRec* found = FormatAt(ListIndex);
+  if (found == nullptr) return;
+  ExpandInto(*found, ViewOf(Inputs), SourceText, Scratch);
 }
 
 int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TFormatRec& Record) {
@@ -1162,12 +1227,21 @@ int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TForm
   return dropped;
 }
 
-void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFields,
-                  const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                  const std::string& TableName, std::string& SourceText, const TNameRules& Names,
-                  const std::vector<TFieldFacts>& OutputFacts,
-                  const std::vector<TFieldFacts>& WhereFacts) {
-  TFormatRec& W = FormatTable[kWorkRecord];
+void ExpandFormat(const TFormatRec& F, const TRunInputs& Inputs, std::string& SourceText,
+                  TExpansionScratch& Scratch) {
+  ExpandInto(F, ViewOf(Inputs), SourceText, Scratch);
+}
+
+namespace {
+
+void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceText,
+                TExpansionScratch& Scratch) {
+  const std::vector<std::string>& OutputFields = In.OutputFields;
+  const std::vector<std::string>& WhereFields = In.WhereFields;
+  const std::vector<TFieldFacts>& OutputFacts = In.OutputFacts;
+  const std::vector<TFieldFacts>& WhereFacts = In.WhereFacts;
+  const TNameRules& Names = In.Names;
+  TFormatRec& W = Scratch.WorkRecord();
 
   // A format without the name settings and "###PARAM#" shows the names as
   // they stand.
@@ -1178,10 +1252,10 @@ void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFie
   // Each list's names are written when a line first repeats over it.
   bool outputWritten = !writesNames;
   bool whereWritten = !writesNames;
-  ParamSource params(F, OutputFields, WhereFields);
-  const std::string table = writesNames ? WrittenName(F, Names, TableName) : TableName;
+  ParamSource params(F, OutputFields, WhereFields, Scratch);
+  const std::string table = writesNames ? WrittenName(F, Names, In.TableName) : In.TableName;
 
-  Scratch scratch;
+  LineBuffers scratch;
   W.LineCount = F.LineCount;
   for (int32_t k = 0; k < F.LineCount; ++k) {
     const std::string_view stored = F.Lines[k];
@@ -1194,14 +1268,14 @@ void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFie
       // only the where expansion is built.
       rest.remove_prefix(3);
       if (!whereWritten) {
-        whereNames = &WrittenNames(F, Names, WhereFields, LastWhereNames);
+        whereNames = &WrittenNames(F, Names, WhereFields, Scratch.Kept().WhereNames);
         whereWritten = true;
       }
       Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, *whereNames,
              params, WhereFacts.empty() ? nullptr : &WhereFacts, W.Lines[k].Own(), scratch);
     } else if (fieldLine) {
       if (!outputWritten) {
-        outputNames = &WrittenNames(F, Names, OutputFields, LastOutputNames);
+        outputNames = &WrittenNames(F, Names, OutputFields, Scratch.Kept().OutputNames);
         outputWritten = true;
       }
       Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, *outputNames,
@@ -1224,7 +1298,7 @@ void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFie
     } else {
       line = expanded;
       ReplaceAll(line, "###TABLE#", table, scratch.spare);
-      ReplaceAll(line, "###DATABASE#", DatabaseName, scratch.spare);
+      ReplaceAll(line, "###DATABASE#", In.DatabaseName, scratch.spare);
       text += line;
     }
     text += "\r\n";
@@ -1234,8 +1308,10 @@ void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFie
   SourceText = std::move(text);
 }
 
+}  // namespace
+
 const std::vector<std::string>& LoadedFormatFiles() {
-  return LoadedNames;
+  return FormatCatalogue.Files();
 }
 
 std::vector<std::string> FormatFileNames(const std::string& FolderPath) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "FormatLine.h"
 #include "NameQuoting.h"
 #include "ParameterNames.h"
+#include "RunInputs.h"
 #include "TemplateReader.h"
 #include "TemplateSyntax.h"
 
@@ -59,24 +61,102 @@ std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts);
 extern TFormatRec FormatTable[257];
 extern int32_t FormatCount;
 
+// What the loaded formats of FormatTable keep beside it: the whole text of
+// each loaded template, which the lines of its record show; the file names of
+// the formats that the last load registered; the templates whose bodies a
+// titles-first load left to read. The loads below fill it and FormatTable
+// together.
+class TFormatCatalogue {
+public:
+  TFormatCatalogue();
+  ~TFormatCatalogue();
+  TFormatCatalogue(const TFormatCatalogue&) = delete;
+  TFormatCatalogue& operator=(const TFormatCatalogue&) = delete;
+
+  // Back to the state of program start: every record of FormatTable, the
+  // work record included, empty (the reset a load gives the records it no
+  // longer uses), FormatCount 0, no texts, file names or pending bodies.
+  void Clear();
+
+  // The file names (no folder, as the folder lists them) of the formats that
+  // the last load registered, in list order.
+  const std::vector<std::string>& Files() const { return FFiles; }
+  // Whether a titles-first load left templates to read.
+  bool BodiesPending() const { return !FPending.empty(); }
+
+  // The loads of LoadFormatTable, LoadFormatTableReporting, LoadFormatTitles
+  // and LoadPendingFormatBodies, which tell what they do.
+  struct TReports;
+  void Load(const std::string& FolderPath,
+            const std::function<int32_t(const std::string& Title)>& AddEntry,
+            const std::function<void(const std::string& Text)>& ShowMessage, bool TitlesFirst,
+            const TReports* Reports);
+  void LoadPendingBodies(
+      const std::function<void(int32_t ListIndex, const std::string& Title)>& Retitle,
+      const std::function<void(int32_t Count)>& KeepEntries,
+      const std::function<void(const std::string& Text)>& ShowMessage);
+
+private:
+  // A template's text and how many lines of its record were set to show it.
+  struct TKeptText {
+    std::string Text;
+    int32_t ShownLines = 0;
+  };
+  void ReleaseText(int32_t Position);
+  void EmptyRecord(int32_t Position);
+  int64_t Keep(std::string Text, int32_t Position);
+  int64_t Read(const std::string& Path, int32_t Position);
+
+  TKeptText FTexts[256];
+  std::vector<std::string> FFiles;
+  std::string FPendingFolder;
+  std::vector<bool> FPending;  // by position; empty when nothing is pending
+};
+
+// The catalogue of the formats in FormatTable.
+extern TFormatCatalogue FormatCatalogue;
+
+// What expansions work in: the record that their expanded lines go to, and
+// what they work out of a run's fields (parameter names, name cases, quoted
+// and escaped names), kept for the next expansion of the same fields, since a
+// generation run expands every ticked format for the same fields. One run
+// makes one and hands it to each expansion; a lone MakeSource call makes its
+// own.
+class TExpansionScratch {
+public:
+  // The expanded lines go into the work record of FormatTable.
+  TExpansionScratch();
+  // They go into WorkRecord, a record of the caller's own that outlives the
+  // scratch.
+  explicit TExpansionScratch(TFormatRec& WorkRecord);
+  ~TExpansionScratch();
+  TExpansionScratch(const TExpansionScratch&) = delete;
+  TExpansionScratch& operator=(const TExpansionScratch&) = delete;
+
+  TFormatRec& WorkRecord() const { return *FWork; }
+
+  // What is worked out of the fields, made when an expansion first needs it.
+  struct TKept;
+  TKept& Kept();
+
+private:
+  TFormatRec* FWork;
+  std::unique_ptr<TKept> FKept;
+};
+
 // Expands the format whose ListIndex is `ListIndex` into `SourceText`. When no
-// loaded format has that position, `SourceText` is left as it came. Names
-// decides where "#NAMEQUOTE=ON" quotes names: the rules of the connection the
-// names come from; without it, the SQL standard's.
+// loaded format has that position, `SourceText` is left as it came and the
+// work record is not touched. Without name rules, "#NAMEQUOTE=ON" quotes
+// names by the SQL standard's, and the fact placeholders give nothing.
 void MakeSource(const std::vector<std::string>& OutputFields,
                 const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
                 const std::string& TableName, int32_t ListIndex, std::string& SourceText);
-void MakeSource(const std::vector<std::string>& OutputFields,
-                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
-                const TNameRules& Names);
-// With the facts of the fields (in the order of their lists) for "###TYPE#",
-// "###SIZE#", "###NULL#" and "###KEY#"; an empty list gives those nothing.
-void MakeSource(const std::vector<std::string>& OutputFields,
-                const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                const std::string& TableName, int32_t ListIndex, std::string& SourceText,
-                const TNameRules& Names, const std::vector<TFieldFacts>& OutputFacts,
-                const std::vector<TFieldFacts>& WhereFacts);
+// For the inputs of a run: Inputs.Names decides where "#NAMEQUOTE=ON" quotes
+// names; the facts fill "###TYPE#", "###SIZE#", "###NULL#" and "###KEY#".
+void MakeSource(const TRunInputs& Inputs, int32_t ListIndex, std::string& SourceText);
+// As one expansion of a run that hands Scratch to each of its expansions.
+void MakeSource(const TRunInputs& Inputs, int32_t ListIndex, std::string& SourceText,
+                TExpansionScratch& Scratch);
 
 // Reads a template's text (as ReadTemplateText gives a file's) into Record
 // the way the loader reads a file; the title is FileName when the text has
@@ -85,12 +165,10 @@ void MakeSource(const std::vector<std::string>& OutputFields,
 // value-initialized (TFormatRec{}) before its first use.
 int64_t ReadFormatText(std::string_view Text, const std::string& FileName, TFormatRec& Record);
 
-// MakeSource for a record of the caller's own, not one of the format table.
-void ExpandFormat(const TFormatRec& F, const std::vector<std::string>& OutputFields,
-                  const std::vector<std::string>& WhereFields, const std::string& DatabaseName,
-                  const std::string& TableName, std::string& SourceText, const TNameRules& Names,
-                  const std::vector<TFieldFacts>& OutputFacts,
-                  const std::vector<TFieldFacts>& WhereFacts);
+// MakeSource for a record of the caller's own, not one of the format table;
+// the expanded lines go to Scratch's work record.
+void ExpandFormat(const TFormatRec& F, const TRunInputs& Inputs, std::string& SourceText,
+                  TExpansionScratch& Scratch);
 
 // Name as a format writes it for "###TABLE#" and "###FIELD#": quoted by its
 // NameQuote setting and Names, then escaped by its NameEscape setting.
@@ -138,7 +216,8 @@ void LoadFormatTitles(const std::string& FolderPath,
                       const std::function<int32_t(const std::string& Title)>& AddEntry,
                       const std::function<void(const std::string& Text)>& ShowMessage);
 
-// Whether LoadFormatTitles left templates to read.
+// Whether LoadFormatTitles left templates to read: FormatCatalogue's
+// BodiesPending.
 bool FormatBodiesPending();
 
 // Reads the templates that LoadFormatTitles left pending; a later load of the
@@ -153,7 +232,7 @@ void LoadPendingFormatBodies(
 
 // The file names (no folder, as the folder lists them) of the formats that
 // the last load registered, in list order; a load that failed part way gives
-// those before the failing template.
+// those before the failing template. FormatCatalogue's Files.
 const std::vector<std::string>& LoadedFormatFiles();
 
 // The file names (no folder) of the templates that LoadFormatTable loads from

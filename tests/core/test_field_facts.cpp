@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FieldFacts.h"
@@ -12,8 +13,20 @@
 
 namespace {
 
-using template_test::ClearCatalogue;
 using template_test::CrLf;
+
+// The inputs of a run over the fields of table "t" of "db", with their facts.
+TRunInputs WithFacts(std::vector<std::string> Output, std::vector<std::string> Where,
+                     std::vector<TFieldFacts> OutputFacts, std::vector<TFieldFacts> WhereFacts) {
+  TRunInputs inputs;
+  inputs.OutputFields = std::move(Output);
+  inputs.WhereFields = std::move(Where);
+  inputs.OutputFacts = std::move(OutputFacts);
+  inputs.WhereFacts = std::move(WhereFacts);
+  inputs.DatabaseName = "db";
+  inputs.TableName = "t";
+  return inputs;
+}
 
 TEST(FieldFacts, NameCasesSplitAtSeparatorsAndCaseChanges) {
   const struct {
@@ -90,7 +103,7 @@ TEST(FieldFacts, ClassSizeNullabilityAndKeyOfAColumn) {
 }
 
 TEST(FieldFacts, PlaceholdersOfAFieldLine) {
-  ClearCatalogue();
+  FormatCatalogue.Clear();
   TFormatRec& f = FormatTable[0];
   f.ListIndex = 0;
   f.AutoQuo = false;
@@ -109,8 +122,7 @@ TEST(FieldFacts, PlaceholdersOfAFieldLine) {
   name.TypeName = "varchar";
   name.SizeText = "40";
   std::string source;
-  MakeSource({" id", "*reply_to"}, {" id"}, "db", "t", 0, source, StandardNameRules(), {id, name},
-             {id});
+  MakeSource(WithFacts({" id", "*reply_to"}, {" id"}, {id, name}, {id}), 0, source);
   EXPECT_EQ(source,
             CrLf({"id int4() NOT NULL PRIMARY KEY, ", "reply_to varchar(40) NULL ",
                   "private int4 id; // Id", "private varchar replyTo; // ReplyTo", "NOT NULL",
@@ -119,11 +131,11 @@ TEST(FieldFacts, PlaceholdersOfAFieldLine) {
   MakeSource({" id"}, {}, "db", "t", 0, source);
   EXPECT_EQ(source, CrLf({"id ()  ", "private  id; // Id", "",
                           "----------------------------------------------------------"}));
-  ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
-  ClearCatalogue();
+  FormatCatalogue.Clear();
   template_test::TempFolder folder;
   template_test::WriteBytes(
       folder / "t.txt", CrLf({"#TYPE.INTEGER=int", "#TYPENULL.INTEGER=Integer", "#TYPE.TEXT=String",
@@ -139,26 +151,28 @@ TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
   };
   std::string source;
   MakeSource(
-      {" id", " qty", " name", " seen", " data", " guid"}, {}, "db", "t", 0, source,
-      StandardNameRules(),
-      {facts("int4", TFieldClass::Integer, false), facts("int4", TFieldClass::Integer, true),
-       facts("varchar", TFieldClass::Text, true), facts("timestamp", TFieldClass::Timestamp, false),
-       facts("bytea", TFieldClass::Binary, true), facts("uuid", TFieldClass::Other, true)},
-      {});
+      WithFacts(
+          {" id", " qty", " name", " seen", " data", " guid"}, {},
+          {facts("int4", TFieldClass::Integer, false), facts("int4", TFieldClass::Integer, true),
+           facts("varchar", TFieldClass::Text, true),
+           facts("timestamp", TFieldClass::Timestamp, false),
+           facts("bytea", TFieldClass::Binary, true), facts("uuid", TFieldClass::Other, true)},
+          {}),
+      0, source);
   EXPECT_EQ(source, CrLf({"int id;", "Integer qty;", "String name;", "java.sql.Timestamp seen;",
                           "byte[] data;", "Object guid;",
                           "----------------------------------------------------------"}));
   // Without facts, and in a format without a mapping, it gives nothing.
   MakeSource({" id"}, {}, "db", "t", 0, source);
   EXPECT_EQ(source, CrLf({" id;", "----------------------------------------------------------"}));
-  ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 // The expansion, which looks a field's class up once for type names no key
 // can be, writes for every type name, class and nullability what the mapping's
 // rules give.
 TEST(FieldFacts, ExpandedTypesFollowTheMappingsRules) {
-  ClearCatalogue();
+  FormatCatalogue.Clear();
   template_test::TempFolder folder;
   template_test::WriteBytes(
       folder / "t.txt",
@@ -187,7 +201,7 @@ TEST(FieldFacts, ExpandedTypesFollowTheMappingsRules) {
     }
   }
   std::string source;
-  MakeSource(fields, {}, "db", "t", 0, source, StandardNameRules(), facts, {});
+  MakeSource(WithFacts(fields, {}, facts, {}), 0, source);
   EXPECT_EQ(source, expected + "----------------------------------------------------------\r\n");
   // A few of them by hand: the type name first, then the class, then "*".
   auto mapped = [](const char* Type, TFieldClass Class, bool Nullable) {
@@ -204,7 +218,7 @@ TEST(FieldFacts, ExpandedTypesFollowTheMappingsRules) {
   EXPECT_EQ(mapped("date", TFieldClass::Timestamp, false), "Timestamp");
   EXPECT_EQ(mapped("Bytea", TFieldClass::Other, false), "byte[]");
   EXPECT_EQ(mapped("uuid", TFieldClass::Other, true), "Object");
-  ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 TEST(FieldFacts, SamplesThatTheEngineTakes) {
@@ -262,7 +276,7 @@ TEST(FieldFacts, SamplesThatTheEngineTakes) {
   EXPECT_EQ(FactsOf(feeling, {}, "PostgreSQL").Sample, "'it''s'");
   // In an expansion: text takes the dummy text in the format's quote, fields
   // without facts the dummy text as ###DUMMY# writes it.
-  ClearCatalogue();
+  FormatCatalogue.Clear();
   TFormatRec& f = FormatTable[0];
   f.ListIndex = 0;
   f.AutoQuo = false;
@@ -277,13 +291,13 @@ TEST(FieldFacts, SamplesThatTheEngineTakes) {
   when.Class = TFieldClass::Date;
   when.Sample = "'2000-01-01'";
   std::string source;
-  MakeSource({" name", "*born"}, {}, "db", "t", 0, source, StandardNameRules(), {text, when}, {});
+  MakeSource(WithFacts({" name", "*born"}, {}, {text, when}, {}), 0, source);
   EXPECT_EQ(source, CrLf({"'x'", "'2000-01-01'",
                           "----------------------------------------------------------"}));
   MakeSource({" no", "*name"}, {}, "db", "t", 0, source);
   EXPECT_EQ(source,
             CrLf({"x", "'x'", "----------------------------------------------------------"}));
-  ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 }  // namespace

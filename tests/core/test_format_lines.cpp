@@ -21,7 +21,6 @@
 
 namespace {
 
-using template_test::ClearCatalogue;
 using template_test::CrLf;
 using template_test::Load;
 using template_test::TempFolder;
@@ -169,8 +168,8 @@ TEST(FormatLine, ReadsAndAssignsLikeAString) {
 
 class LoadedLines : public ::testing::Test {
 protected:
-  void SetUp() override { ClearCatalogue(); }
-  void TearDown() override { ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
 };
 
 // Lines long enough that a string of their own would sit on the heap.

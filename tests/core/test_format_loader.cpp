@@ -20,7 +20,6 @@
 namespace {
 
 using template_test::BodyOf;
-using template_test::ClearCatalogue;
 using template_test::CrLf;
 using template_test::Load;
 using template_test::LoadInto;
@@ -69,8 +68,8 @@ TEST(ParseFormatLine, ClassifiesAndSplits) {
 
 class FormatLoaderTest : public ::testing::Test {
 protected:
-  void SetUp() override { ClearCatalogue(); }
-  void TearDown() override { ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
 };
 
 // One template file read on its own: what the record receives.
@@ -199,7 +198,7 @@ TEST_F(FormatLoaderTest, OneTemplate) {
 
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     TempFolder folder;
     WriteBytes(folder / "a.txt", c.Bytes);
     const template_test::LoadResult result = Load(folder.Slash());
@@ -306,7 +305,7 @@ TEST_F(FormatLoaderTest, TemplateLimit) {
   const std::string limit = "フォーマットテキストは256個までです。すんません。";
   for (int count : {256, 257, 300}) {
     SCOPED_TRACE(count);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     TempFolder folder;
     for (int i = 0; i < count; ++i) {
       char name[16];
@@ -327,7 +326,7 @@ TEST_F(FormatLoaderTest, TemplateLimit) {
 TEST_F(FormatLoaderTest, BodyLinesBeyondTheRecordAreReported) {
   for (int body : {1024, 1025, 1030}) {
     SCOPED_TRACE(body);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     TempFolder folder;
     Lines lines;
     for (int k = 0; k < body; ++k) lines.push_back("line " + std::to_string(k));
@@ -452,7 +451,7 @@ TEST_F(FormatLoaderTest, TitlesFirstThenBodiesEndAsTheWholeLoad) {
   std::vector<std::string> expected;
   for (int k = 0; k < FormatCount; ++k) expected.push_back(RecordText(FormatTable[k]));
   ASSERT_EQ(whole.Messages.size(), 1u);
-  ClearCatalogue();
+  FormatCatalogue.Clear();
 
   template_test::LoadResult titles;
   LoadFormatTitles(
@@ -510,6 +509,38 @@ TEST_F(FormatLoaderTest, ABodyThatCannotBeReadEndsTheList) {
     EXPECT_EQ(FormatTable[k].LineCount, 0) << k;
   }
   EXPECT_EQ(BodyOf(FormatTable[0]), Lines{"A"});
+}
+
+// The catalogue's Clear, the reset the tests use between them, takes a load,
+// a titles-first one with bodies pending included, back to program start.
+TEST_F(FormatLoaderTest, ClearTakesTheCatalogueBackToProgramStart) {
+  TempFolder folder;
+  WriteBytes(folder / "a.txt", CrLf({"#TITLE=first", "#NAMEQUOTE=ON", "#TYPE.*=x", "A"}));
+  WriteBytes(folder / "b.txt", CrLf(Lines(400, "SELECT ###FIELD# -- padding to pass the start")));
+  LoadFormatTitles(
+      folder.Slash(), [](const std::string&) { return FormatCount; }, [](const std::string&) {});
+  ASSERT_EQ(FormatCount, 2);
+  ASSERT_TRUE(FormatBodiesPending());
+  ASSERT_EQ(LoadedFormatFiles(), (Lines{"a.txt", "b.txt"}));
+  std::string source;
+  MakeSource({" X"}, {}, "", "", 0, source);
+  ASSERT_EQ(FormatTable[256].LineCount, 1);
+
+  FormatCatalogue.Clear();
+  EXPECT_EQ(FormatCount, 0);
+  EXPECT_FALSE(FormatBodiesPending());
+  EXPECT_TRUE(LoadedFormatFiles().empty());
+  for (int k = 0; k < 257; ++k) {
+    const TFormatRec& r = FormatTable[k];
+    EXPECT_TRUE(r.ListIndex == 0 && r.Title.empty() && !r.AutoQuo && r.LineCount == 0 &&
+                r.Lines[0].empty() && r.NameQuote == TNameQuote::Off && r.TypeMap.empty())
+        << k;
+  }
+  // Nothing of the titles-first load is read after it.
+  LoadPendingFormatBodies([](int32_t, const std::string&) { FAIL() << "nothing is pending"; },
+                          [](int32_t) { FAIL() << "nothing is pending"; },
+                          [](const std::string&) {});
+  EXPECT_EQ(FormatCount, 0);
 }
 
 }  // namespace

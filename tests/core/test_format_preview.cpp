@@ -16,14 +16,12 @@ namespace {
 // The run's text for the one format of a folder holding Bytes as Name.
 std::string RunTextOfFile(const std::string& Name, const std::string& Bytes,
                           const TRunInputs& Inputs) {
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
   template_test::TempFolder folder;
   template_test::WriteBytes(folder / Name, Bytes);
   template_test::Load(folder.Slash());
   EXPECT_EQ(FormatCount, 1);
-  return MakeRunText(
-      Inputs.OutputFields, Inputs.WhereFields, Inputs.DatabaseName, Inputs.TableName, FormatCount,
-      [](int) { return true; }, {}, Inputs.Names, Inputs.OutputFacts, Inputs.WhereFacts);
+  return MakeRunText(Inputs, FormatCount, [](int) { return true; });
 }
 
 std::string WithCrLf(const std::string& Text) {
@@ -62,7 +60,32 @@ TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
   preview.Expand(many, "many.txt", example);
   EXPECT_EQ(preview.Expand("one\n", "one.txt", example),
             RunTextOfFile("one.txt", "one\n", example));
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
+}
+
+// A preview expands into a work record of its own: the run's work record,
+// and the loaded formats, stay as the last run left them.
+TEST(FormatPreview, LeavesTheFormatTableAndItsWorkRecordAsTheyAre) {
+  FormatCatalogue.Clear();
+  template_test::TempFolder folder;
+  template_test::WriteBytes(folder / "a.txt", "#TITLE=a\r\nSELECT ###TABLE#\r\n##F###FIELD#\r\n");
+  template_test::Load(folder.Slash());
+  std::string source;
+  MakeSource({" ONE", " TWO"}, {}, "", "T", 0, source);
+  const TFormatRec& work = FormatTable[256];
+  ASSERT_EQ(work.LineCount, 2);
+  const std::vector<std::string> before = template_test::BodyOf(work);
+
+  TFormatPreview preview;
+  std::string many;
+  for (int i = 0; i < 5; ++i) many += "##F" + std::to_string(i) + " ###FIELD#\n";
+  EXPECT_FALSE(preview.Expand(many, "many.txt", ExampleRunInputs()).empty());
+  EXPECT_EQ(work.LineCount, 2);
+  EXPECT_EQ(template_test::BodyOf(work), before);
+  EXPECT_EQ(work.Lines[2], "");
+  EXPECT_EQ(template_test::BodyOf(FormatTable[0]),
+            (std::vector<std::string>{"SELECT ###TABLE#", "##F###FIELD#"}));
+  FormatCatalogue.Clear();
 }
 
 TEST(FormatPreview, TheExampleTableHasAKeyTextNumberDateAndNullable) {

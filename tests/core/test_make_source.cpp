@@ -5,17 +5,18 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "GenerationJob.h"
 #include "MakeSourceReference.h"
 #include "TemplateTestSupport.h"
 #include "UnitMkSql.h"
 
 namespace {
 
-using template_test::ClearCatalogue;
 using template_test::CrLf;
 using Lines = std::vector<std::string>;
 
@@ -225,14 +226,14 @@ const std::vector<Case>& Cases() {
 
 class MakeSourceTest : public ::testing::Test {
 protected:
-  void SetUp() override { ClearCatalogue(); }
-  void TearDown() override { ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
 };
 
 TEST_F(MakeSourceTest, WorkedExamples) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.Name);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     PutFormat(0, 0, c);
     FormatCount = 1;
     std::string source = "previous";
@@ -250,7 +251,7 @@ TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
   c.Table = "T1 ";
   for (const bool trim : {false, true}) {
     SCOPED_TRACE(trim);
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     PutFormat(0, 0, c);
     FormatTable[0].TrimEnd = trim;
     FormatCount = 1;
@@ -392,7 +393,7 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
     return random() % 2 == 0 ? std::string() : pick(From);
   };
   for (int round = 0; round < 20000; ++round) {
-    ClearCatalogue();
+    FormatCatalogue.Clear();
     TFormatRec& f = FormatTable[0];
     f.ListIndex = 0;
     const int kind = static_cast<int>(random() % 3);
@@ -495,6 +496,78 @@ TEST_F(MakeSourceTest, ShippedFormatsExpandFromPlaceholdersFoundOnce) {
     }
   }
   EXPECT_GT(repeated, 20);
+}
+
+// The expansions of a run share one scratch, which keeps what it worked out
+// of the fields for the next expansion: with other fields, other languages
+// or other name rules it gives what a scratch of its own gives, and rules of
+// the same contents made apart count as the same.
+TEST_F(MakeSourceTest, ASharedScratchGivesWhatAFreshOneGives) {
+  template_test::TempFolder folder;
+  template_test::WriteBytes(folder / "1.txt",
+                            CrLf({"#NAMEQUOTE=ON", "#LANGUAGE=JAVA", "UPDATE ###TABLE#",
+                                  "##F###FIELD# ###PARAM# ###CAMEL#", "##W###FIELD# ###PASCAL#"}));
+  template_test::WriteBytes(folder / "2.txt",
+                            CrLf({"#NAMEQUOTE=ON", "#NAMEESCAPE=BACKSLASH", "#LANGUAGE=PYTHON",
+                                  "##F###FIELD# ###PARAM#", "##W###FIELD# ###CAMEL#"}));
+  template_test::WriteBytes(folder / "3.txt", CrLf({"##F###FIELD# ###PARAM#"}));
+  template_test::Load(folder.Slash());
+  ASSERT_EQ(FormatCount, 3);
+
+  const TNameRules backquotes("`", TIdentifierCase::Lower, {"class", "Name"});
+  const TNameRules sameAgain("`", TIdentifierCase::Lower, {"NAME", "CLASS"});
+  const TNameRules upper("[", TIdentifierCase::Upper, {});
+  struct Step {
+    Lines Output;
+    Lines Where;
+    const TNameRules* Names;
+  };
+  const Step steps[] = {
+      {{" id", "*Name", " class", " order no"}, {" id"}, &StandardNameRules()},
+      {{" id", "*Name", " class", " order no"}, {" id"}, &backquotes},
+      {{" id", "*Name", " class", " order no"}, {" id"}, &sameAgain},
+      {{" id", "*Name", " class", " order no"}, {" id"}, &upper},
+      {{" id", "*Name", " class"}, {" id"}, &upper},
+      {{" id", "*Name", " class"}, {" class", " id"}, &upper},
+      {{" \"q\"", " a\\b"}, {}, &backquotes},
+  };
+  TExpansionScratch scratch;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    TRunInputs inputs;
+    inputs.OutputFields = steps[i].Output;
+    inputs.WhereFields = steps[i].Where;
+    inputs.TableName = "order";
+    inputs.Names = *steps[i].Names;
+    for (int32_t k = 0; k < FormatCount; ++k) {
+      SCOPED_TRACE(testing::Message() << "step " << i << ", format " << k);
+      std::string shared;
+      std::string fresh;
+      MakeSource(inputs, k, shared, scratch);
+      MakeSource(inputs, k, fresh);
+      EXPECT_EQ(shared, fresh);
+    }
+  }
+}
+
+// Two runs of the same inputs give the same text, also with a reload of
+// other templates between them.
+TEST_F(MakeSourceTest, RunsAfterAReloadGiveTheTextsOfTheirTemplates) {
+  template_test::TempFolder first;
+  template_test::WriteBytes(first / "a.txt",
+                            CrLf({"#NAMEQUOTE=ON", "#LANGUAGE=JAVA", "##F###FIELD# ###PARAM#"}));
+  template_test::TempFolder second;
+  template_test::WriteBytes(second / "a.txt", CrLf({"#NAMEQUOTE=ALWAYS", "##F###CAMEL#"}));
+  TRunInputs inputs;
+  inputs.OutputFields = {" id", " class", " order"};
+  const auto run = [&](const template_test::TempFolder& Folder) {
+    template_test::Load(Folder.Slash());
+    return MakeRunText(inputs, FormatCount, [](int) { return true; });
+  };
+  const std::string once = run(first);
+  EXPECT_EQ(once, CrLf({"id id", "class class_", "\"order\" order"}) + kClosing);
+  EXPECT_EQ(run(first), once);
+  EXPECT_EQ(run(second), CrLf({"id", "class", "order"}) + kClosing);
+  EXPECT_EQ(run(first), once);
 }
 
 }  // namespace

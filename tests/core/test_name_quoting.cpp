@@ -14,7 +14,6 @@
 
 namespace {
 
-using template_test::ClearCatalogue;
 using template_test::CrLf;
 using template_test::Load;
 using template_test::TempFolder;
@@ -127,8 +126,8 @@ TEST(ParameterNames, AreLegalDistinctAndNeverAKeyword) {
 
 class NameSettingsTest : public ::testing::Test {
 protected:
-  void SetUp() override { ClearCatalogue(); }
-  void TearDown() override { ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
 
   // Loads one template of Text (lines joined by CR LF) and expands it.
   std::string Expand(const Lines& Text, const Lines& Output, const Lines& Where,
@@ -136,7 +135,13 @@ protected:
     template_test::WriteBytes(folder / "t.txt", CrLf(Text));
     Load(folder.Slash());
     std::string source;
-    MakeSource(Output, Where, "db", Table, 0, source, Rules);
+    TRunInputs inputs;
+    inputs.OutputFields = Output;
+    inputs.WhereFields = Where;
+    inputs.DatabaseName = "db";
+    inputs.TableName = Table;
+    inputs.Names = Rules;
+    MakeSource(inputs, 0, source);
     return source;
   }
 

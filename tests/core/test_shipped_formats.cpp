@@ -50,8 +50,8 @@ bool IsComment(const std::string& Line) {
 
 class ShippedFormats : public ::testing::Test {
 protected:
-  void SetUp() override { template_test::ClearCatalogue(); }
-  void TearDown() override { template_test::ClearCatalogue(); }
+  void SetUp() override { FormatCatalogue.Clear(); }
+  void TearDown() override { FormatCatalogue.Clear(); }
   const std::string formats_ = SourceDir() + "/format/";
   const std::string expected_ = SourceDir() + "/tests/core/expected/formats/";
 };
@@ -153,7 +153,7 @@ TEST_F(ShippedFormats, GiveTheExpectedTextForASampleTable) {
       code, facts("smallint", TFieldClass::Integer, "", false, false, "0")};
   for (const std::string& folder : {formats_, lfCopy.Slash()}) {
     SCOPED_TRACE(folder);
-    template_test::ClearCatalogue();
+    FormatCatalogue.Clear();
     template_test::Load(folder);
     ASSERT_EQ(FormatCount, static_cast<int32_t>(names.size()));
     for (int32_t k = 0; k < FormatCount; ++k) {
@@ -161,8 +161,14 @@ TEST_F(ShippedFormats, GiveTheExpectedTextForASampleTable) {
       std::string source;
       MakeSource(output, where, "SALES", "CUSTOMER", k, source);
       std::string typed;
-      MakeSource(output, where, "SALES", "CUSTOMER", k, typed, StandardNameRules(), outputFacts,
-                 whereFacts);
+      TRunInputs inputs;
+      inputs.OutputFields = output;
+      inputs.WhereFields = where;
+      inputs.OutputFacts = outputFacts;
+      inputs.WhereFacts = whereFacts;
+      inputs.DatabaseName = "SALES";
+      inputs.TableName = "CUSTOMER";
+      MakeSource(inputs, k, typed);
       EXPECT_EQ(typed, ReadBytes(expected_ + names[k]));
       // A format that uses none of the facts gives the same bytes without them.
       if (ReadBytes(formats_ + names[k]).find("#TYPE") == std::string::npos &&

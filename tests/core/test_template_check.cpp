@@ -111,7 +111,7 @@ TEST(TemplateLines, PlaceholdersAreWhatTheExpansionReplaces) {
       "##F###MAPTYPE####TABLE####DATABASE####field#",
       "-- ###C# ###DUMMY# ###SAMPLE#",
   };
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
   TFormatRec& r = FormatTable[0];
   r.ListIndex = 0;
   r.TextQ = "'";
@@ -142,7 +142,7 @@ TEST(TemplateLines, PlaceholdersAreWhatTheExpansionReplaces) {
       EXPECT_EQ(count, inLine * repetitions) << token << " in " << output;
     }
   }
-  template_test::ClearCatalogue();
+  FormatCatalogue.Clear();
 }
 
 // A problem expected on a line, by a word its message holds.

@@ -377,12 +377,17 @@ TEST_P(AwkwardNames, EngineAcceptsEveryGeneratedStatement) {
     ASSERT_EQ(where.size(), keys.size());
     fields.Close();
 
-    const std::string text = MakeRunText(
-        output, where, Scratch->Name, table.Name, FormatCount,
-        [&](int Entry) {
-          return std::find(Entries.begin(), Entries.end(), Entry) != Entries.end();
-        },
-        {}, rules, outputFacts, whereFacts);
+    TRunInputs inputs;
+    inputs.OutputFields = output;
+    inputs.WhereFields = where;
+    inputs.OutputFacts = outputFacts;
+    inputs.WhereFacts = whereFacts;
+    inputs.DatabaseName = Scratch->Name;
+    inputs.TableName = table.Name;
+    inputs.Names = rules;
+    const std::string text = MakeRunText(inputs, FormatCount, [&](int Entry) {
+      return std::find(Entries.begin(), Entries.end(), Entry) != Entries.end();
+    });
     // The ticked formats come out in list order, which is the order of kSqlFormats.
     const std::vector<std::string> statements = StatementsOf(text);
     ASSERT_EQ(statements.size(), std::size(kSqlFormats)) << text;

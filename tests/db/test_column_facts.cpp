@@ -504,8 +504,14 @@ TEST_P(ColumnFacts, EngineTakesTheSampleOfEveryType) {
     const auto at = std::find(files.begin(), files.end(), file);
     ASSERT_NE(at, files.end()) << "not shipped";
     std::string sql;
-    MakeSource(output, where, "", "every_type", static_cast<int32_t>(at - files.begin()), sql,
-               rules, outputFacts, whereFacts);
+    TRunInputs inputs;
+    inputs.OutputFields = output;
+    inputs.WhereFields = where;
+    inputs.OutputFacts = outputFacts;
+    inputs.WhereFacts = whereFacts;
+    inputs.TableName = "every_type";
+    inputs.Names = rules;
+    MakeSource(inputs, static_cast<int32_t>(at - files.begin()), sql);
     // The text ends in the closing line of dashes, which is no SQL.
     const std::string dashes = std::string(58, '-') + "\r\n";
     ASSERT_GE(sql.size(), dashes.size());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Helpers for tests of templates, listing and expansion: a temporary folder,
-// whole-file reads and writes, a format record set up in the catalogue, and a
-// load that records the check-list entries and messages, the shipped formats
-// loaded.
+// whole-file reads and writes, a load that records the check-list entries and
+// messages, the shipped formats loaded. Tests empty the catalogue with the
+// loader's own reset, FormatCatalogue.Clear().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,28 +30,6 @@ inline std::string CrLf(const std::vector<std::string>& Lines) {
   std::string text;
   for (const std::string& line : Lines) text += line + "\r\n";
   return text;
-}
-
-// Empties the whole catalogue, work record included.
-inline void ClearCatalogue() {
-  for (TFormatRec& r : FormatTable) {
-    r.ListIndex = 0;
-    r.Title.clear();
-    r.TextQ.clear();
-    r.AutoQuo = false;
-    r.Dummy.clear();
-    r.FieldSep.clear();
-    r.WhereSep.clear();
-    for (int32_t k = 0; k < r.LineCount; ++k) r.Lines[k].clear();
-    r.LineCount = 0;
-    r.NameQuote = TNameQuote::Off;
-    r.NameEscape = TNameEscape::Off;
-    r.Language = TCodeLanguage::None;
-    r.TrimEnd = false;
-    r.TypeMap.clear();
-    r.NullTypeMap.clear();
-  }
-  FormatCount = 0;
 }
 
 // What one LoadFormatTable call showed: the check-list entries and messages.
