@@ -18,8 +18,8 @@
 #include "ConnectionProfile.h"
 #include "FieldCatalogue.h"
 #include "FieldFacts.h"
-#include "RunInputs.h"
 #include "NameQuoting.h"
+#include "RunInputs.h"
 
 // Where the primary key of a described table comes from: the key marks of
 // its field rows and the facts' Key follow it.
