@@ -536,7 +536,8 @@ TEST_F(SampleTest, LongFieldsAddTheFactsOfEachField) {
     from = end + 1;
   }
   EXPECT_EQ(firsts, plain.Out);
-  EXPECT_NE(facts.Out.find("\tinteger\t\tNULL\tKEY\tAUTO\n"), std::string::npos) << facts.Out;
+  // The INTEGER PRIMARY KEY is SQLite's rowid: NOT NULL and counting up.
+  EXPECT_NE(facts.Out.find("\tinteger\t\tNOT NULL\tKEY\tAUTO\n"), std::string::npos) << facts.Out;
   EXPECT_NE(facts.Out.find("  customer_id\t 整数(int)\t \tINT\tinteger\t\tNOT NULL\t\t\n"),
             std::string::npos)
       << facts.Out;

@@ -155,16 +155,20 @@ WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = ?
 ORDER BY ORDINAL_POSITION)";
 
 // PRAGMA table_info gives the declared type, whose numbers are the size and
-// the scale; auto-increment is the AUTOINCREMENT of the table's statement.
+// the scale; auto-increment is the AUTOINCREMENT of the table's statement, or
+// the one key column declared INTEGER, the rowid, which is NOT NULL too.
 std::vector<TCatalogueColumn> SqliteCatalogue(TADOConnection& Connection,
                                               const std::string& Table) {
   const std::vector<std::vector<std::string>> statement =
       Rows(Connection, "SELECT sql FROM sqlite_master WHERE name = ?", Table);
   const bool autoincrement =
       !statement.empty() && platform::ContainsAsciiText(statement[0][0], "AUTOINCREMENT");
+  const std::vector<std::vector<std::string>> info =
+      Rows(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", Table);
+  const auto keyColumns =
+      std::count_if(info.begin(), info.end(), [](const auto& Row) { return Row.at(3) != "0"; });
   std::vector<TCatalogueColumn> columns;
-  for (const std::vector<std::string>& row :
-       Rows(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", Table)) {
+  for (const std::vector<std::string>& row : info) {
     TCatalogueColumn column;
     column.Name = row.at(0);
     column.TypeName = row.at(1);
@@ -178,7 +182,10 @@ std::vector<TCatalogueColumn> SqliteCatalogue(TADOConnection& Connection,
       if (numbers >> size) column.Size = size;
       if (numbers >> comma >> scale && comma == ',') column.Scale = scale;
     }
-    column.AutoIncrement = autoincrement && row.at(3) != "0";
+    const bool rowid = keyColumns == 1 && row.at(3) != "0" &&
+                       platform::AsciiUppercase(column.TypeName) == "INTEGER";
+    column.AutoIncrement = rowid || (autoincrement && row.at(3) != "0");
+    if (rowid) column.Nullable = false;
     columns.push_back(std::move(column));
   }
   return columns;
