@@ -247,10 +247,11 @@ TDeclaredType Generic(const TColumnDeclaration& C) {
 
 // PostgreSQL: the type is SQLColumns' TYPE_NAME, pg_type's typname ("int4",
 // "bpchar", "_text" for an array of text, the enum's own name); the size is
-// its column 25, pg_attribute's atttypmod, which is -1 for a type declared
-// without one: varchar(n) and char(n) keep n + 4, bit(n) and varbit(n) n,
-// numeric(p, s) ((p << 16) | s) + 4. The driver's own sizes are made up for
-// such types (8190 for text, 255 for json, 28,6 for a plain numeric).
+// its column 25, pg_attribute's atttypmod as the driver gives it, which is
+// negative for a type declared without one: n for varchar(n) and char(n) (the
+// driver takes off the 4 that PostgreSQL adds), (p << 16) | s for
+// numeric(p, s), n for bit(n) and varbit(n). The driver's own sizes are made
+// up for such types (8190 for text, 255 for json, 28,6 for a plain numeric).
 TDeclaredType Postgres(const TColumnDeclaration& C) {
   if (!C.TypeModifier) return Generic(C);
   TDeclaredType declared{C.TypeName, std::string()};
@@ -260,13 +261,11 @@ TDeclaredType Postgres(const TColumnDeclaration& C) {
   }
   const long long mod = *C.TypeModifier;
   const std::string& type = C.TypeName;
-  if ((type == "varchar" || type == "bpchar") && mod >= 4) {
-    declared.Size = std::to_string(mod - 4);
-  } else if ((type == "bit" || type == "varbit") && mod >= 0) {
+  if ((type == "varchar" || type == "bpchar" || type == "bit" || type == "varbit") && mod >= 0) {
     declared.Size = std::to_string(mod);
-  } else if (type == "numeric" && mod >= 4) {
-    declared.Size = PrecisionText(static_cast<unsigned long long>(((mod - 4) >> 16) & 0xffff),
-                                  (mod - 4) & 0xffff);
+  } else if (type == "numeric" && mod >= 0) {
+    declared.Size =
+        PrecisionText(static_cast<unsigned long long>((mod >> 16) & 0xffff), mod & 0xffff);
   }
   return declared;
 }
