@@ -62,6 +62,7 @@ private:
   std::string TableText(const std::string& Table, std::optional<std::vector<TField>> Read);
 
   std::vector<bool> FTicked;  // the chosen formats
+  bool FWritesKeys = false;   // a chosen format writes ###KEY#
 };
 
 // The command that O.Command names.

@@ -93,12 +93,14 @@ std::optional<int> TConnectedCommand::PanelKind() const {
   return O.Kind ? *O.Kind : Settings.SelDB();
 }
 
-std::vector<std::string> TConnectedCommand::Keys(const std::string& Table,
-                                                 const TKeyPolicy& Policy) {
+TTableKeys TConnectedCommand::Keys(const std::string& Table, const TKeyPolicy& Policy) {
   try {
     return Session.PrimaryKeys(Table, Policy, PanelKind());
   } catch (const EDatabaseError& error) {
-    if (KeySourceOf(Policy, PanelKind()) != TKeySource::ServerProcedure) throw;
+    if (KeySourceOf(Policy.Marks, PanelKind()) != TKeySource::ServerProcedure &&
+        KeySourceOf(Policy.Facts, PanelKind()) != TKeySource::ServerProcedure) {
+      throw;
+    }
     throw EDatabaseError(std::string(error.what()) +
                          "\n主キーは SQL Server 用の sp_pkeys で探しました（データベース種類 0）。"
                          "ほかのデータベースでは --kind を付けずに --connect で接続すると、"

@@ -41,7 +41,7 @@ protected:
   std::optional<int> PanelKind() const;
   // The keys of Table by Policy for PanelKind(); a failing sp_pkeys names
   // the way to the driver's call.
-  std::vector<std::string> Keys(const std::string& Table, const TKeyPolicy& Policy);
+  TTableKeys Keys(const std::string& Table, const TKeyPolicy& Policy);
 
   // Every one of Tables must be in the connection's table list: a name that
   // is not is the same usage error in every command.

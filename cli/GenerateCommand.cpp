@@ -11,6 +11,7 @@
 #include "OutputFile.h"
 #include "TableReadAhead.h"
 #include "TemplateReader.h"
+#include "UnitMkSql.h"
 
 namespace gen {
 
@@ -47,6 +48,15 @@ void TGenerateCommand::BeforeConnect() {
   for (std::size_t i = 0; i < FTicked.size(); ++i) {
     if (FTicked[i] && !Dropped[i].empty()) Say(Dropped[i]);
   }
+  // The facts' keys are looked up only for formats that write them: one
+  // more catalogue call a table.
+  for (std::size_t i = 0; i < FTicked.size() && !FWritesKeys; ++i) {
+    if (!FTicked[i]) continue;
+    const TFormatRec& format = FormatTable[i];
+    for (int32_t line = 0; line < format.LineCount && !FWritesKeys; ++line) {
+      FWritesKeys = format.Lines[line].View().find("###KEY#") != std::string_view::npos;
+    }
+  }
 }
 
 std::string TGenerateCommand::TableText(const std::string& Table,
@@ -55,7 +65,9 @@ std::string TGenerateCommand::TableText(const std::string& Table,
   CheckNamed(fields, O.Where, Table);
   CheckNamed(fields, O.Skip, Table);
   const std::vector<TDescribedField> described =
-      Session.Describe(fields, Keys(Table, O.WhereKeys ? kWhereKeys : kNoKeys));
+      Session.Describe(fields, Keys(Table, O.WhereKeys   ? kWhereKeys
+                                           : FWritesKeys ? kGenerateKeys
+                                                         : kNoKeys));
   // --skip takes a field out of the output, --where puts it into the where
   // clause, and so does --where-keys for the key fields.
   std::vector<TFieldFlags> flags;

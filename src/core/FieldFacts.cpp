@@ -3,6 +3,8 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
+
 #include "FieldCatalogue.h"
 #include "NameCharacters.h"
 #include "StringRules.h"
@@ -119,8 +121,59 @@ TFieldClass ClassOf(int AdoType, std::string_view TypeName) {
   }
 }
 
+namespace {
+
+// PostgreSQL's types (pg_type's typname) that take no text parameter.
+const char* const kPostgresNative[] = {
+    "uuid",     "json",  "jsonb", "inet",   "cidr",     "macaddr", "macaddr8", "xml",
+    "interval", "money", "bit",   "varbit", "tsvector", "tsquery", "pg_lsn",   "point",
+    "line",     "lseg",  "box",   "path",   "polygon",  "circle",
+};
+
+bool IsPostgresNative(std::string_view Type, bool Enum) {
+  if (Enum || (!Type.empty() && Type.front() == '_')) return true;
+  for (const char* name : kPostgresNative) {
+    if (Type == name) return true;
+  }
+  const auto endsWith = [&](std::string_view End) {
+    return Type.size() >= End.size() && Type.substr(Type.size() - End.size()) == End;
+  };
+  return endsWith("range");  // ranges and multiranges
+}
+
+bool Contains(const std::string& Text, const char* Part) {
+  return Text.find(Part) != std::string::npos;
+}
+
+}  // namespace
+
+TFieldClass ClassOf(int AdoType, std::string_view TypeName, std::string_view Dbms, bool Enum) {
+  const TFieldClass klass = ClassOf(AdoType, TypeName);
+  if (Dbms == "PostgreSQL") {
+    if (IsPostgresNative(TypeName, Enum)) return TFieldClass::Native;
+  } else if (Dbms == "MariaDB" || Dbms == "MySQL") {
+    const std::string name = platform::AsciiUppercase(std::string(TypeName));
+    if (name == "INET4" || name == "INET6" || name == "UUID") return TFieldClass::Native;
+  } else if (Dbms == "SQLite") {
+    // SQLite's affinity rules, in their order: INT, then CHAR, CLOB or TEXT,
+    // then BLOB, then REAL, FLOA or DOUB, before the numeric affinity.
+    const std::string name = platform::AsciiUppercase(
+        std::string(TypeName.substr(0, std::min(TypeName.find('('), TypeName.size()))));
+    const bool otherAffinity = Contains(name, "INT") || Contains(name, "CHAR") ||
+                               Contains(name, "CLOB") || Contains(name, "TEXT") ||
+                               Contains(name, "BLOB") || Contains(name, "REAL") ||
+                               Contains(name, "FLOA") || Contains(name, "DOUB");
+    if (!otherAffinity && (Contains(name, "DEC") || Contains(name, "NUMERIC"))) {
+      return TFieldClass::Decimal;
+    }
+  }
+  return klass;
+}
+
 const char* ClassName(TFieldClass Class) {
   switch (Class) {
+    case TFieldClass::Native:
+      return "native";
     case TFieldClass::Text:
       return "text";
     case TFieldClass::Integer:
@@ -252,6 +305,7 @@ std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_v
       // PostgreSQL reads bytea from its hex text; the others take X'..'.
       return postgres ? "'\\x00'" : "X'00'";
     case TFieldClass::Text:
+    case TFieldClass::Native:
     case TFieldClass::Other:
       break;
   }
@@ -261,21 +315,30 @@ std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_v
 TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
                     const std::string& Dbms) {
   TFieldFacts facts;
-  facts.TypeName = Field.TypeName;
-  facts.Class = ClassOf(Field.AdoType, Field.TypeName);
-  if (facts.Class == TFieldClass::Decimal) {
-    facts.SizeText = std::to_string(Field.ColumnSize);
-    if (Field.DecimalDigits >= 0) facts.SizeText += "," + std::to_string(Field.DecimalDigits);
-  } else if ((facts.Class == TFieldClass::Text || facts.Class == TFieldClass::Binary) &&
-             Field.ColumnSize > 0) {
-    facts.SizeText = std::to_string(Field.ColumnSize);
+  facts.Class = ClassOf(Field.AdoType, Field.TypeName, Dbms,
+                        Dbms == "PostgreSQL" && !Field.FirstValue.empty());
+  // The declared type and size are the data-access layer's, per engine; a
+  // field made without a driver (no ODBC type: the format editor's example)
+  // gives its type name and the size of its class.
+  if (Field.SqlType == 0) {
+    facts.TypeName = Field.TypeName.substr(0, Field.TypeName.find('('));
+    if (facts.Class == TFieldClass::Decimal) {
+      facts.SizeText = std::to_string(Field.ColumnSize);
+      if (Field.DecimalDigits >= 0) facts.SizeText += "," + std::to_string(Field.DecimalDigits);
+    } else if ((facts.Class == TFieldClass::Text || facts.Class == TFieldClass::Binary) &&
+               Field.ColumnSize > 0) {
+      facts.SizeText = std::to_string(Field.ColumnSize);
+    }
+  } else {
+    facts.TypeName = Field.DeclaredType;
+    facts.SizeText = Field.DeclaredSize;
   }
   facts.Nullable = Field.Nullable != TNullable::No;
   facts.Key = KeyMark(Field.FieldName, Keys) == "* ";
   facts.AutoIncrement = Field.AutoIncrement;
   // An enum takes one of its own values.
   facts.Sample = Field.FirstValue.empty()
-                     ? SampleOf(facts.Class, facts.TypeName, Dbms, Field.ColumnSize)
+                     ? SampleOf(facts.Class, Field.TypeName, Dbms, Field.ColumnSize)
                      : SqlQuoted(Field.FirstValue);
   return facts;
 }

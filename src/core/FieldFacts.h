@@ -22,15 +22,24 @@ enum class TFieldClass {
   Date,
   Time,
   Timestamp,
-  Binary
+  Binary,
+  // Types of the engine's own that a language binds as their own kind, not as
+  // text, or the engine refuses the value: PostgreSQL's uuid, json and jsonb,
+  // network addresses, xml, interval, money, bit strings, text search types,
+  // pg_lsn, geometry, ranges, arrays and enums; MariaDB's INET4, INET6, UUID.
+  Native
 };
 
 struct TFieldFacts {
-  std::string TypeName;  // as the database names it
+  // As the table declares it, without size or precision ("varchar",
+  // "numeric", "int4"); a PostgreSQL array as its element with "[]".
+  std::string TypeName;
   TFieldClass Class = TFieldClass::Other;
-  std::string SizeText;  // "40", "12,3" for a decimal, empty when the type has no size
+  // The declared length of a string type ("40"), precision and scale of a
+  // decimal declared with them ("12,3"); empty for every other type.
+  std::string SizeText;
   bool Nullable = true;  // a driver that cannot tell counts as nullable
-  bool Key = false;      // part of the primary key
+  bool Key = false;      // part of the table's primary key
   bool AutoIncrement = false;
   // A value the engine takes for the field in SQL, for "###SAMPLE#": empty
   // for text, whose sample is the template's own dummy text in its quotes.
@@ -38,12 +47,12 @@ struct TFieldFacts {
 };
 
 // The class's name in lower case: "text", "integer", "decimal", "float",
-// "boolean", "date", "time", "timestamp", "binary", "other".
+// "boolean", "date", "time", "timestamp", "binary", "native", "other".
 const char* ClassName(TFieldClass Class);
 
-// The facts of Field; Key when Keys holds its name, as the key mark of its
-// field row says. Dbms is the product the driver names (SQL_DBMS_NAME), for
-// samples that each engine writes its own way (binary).
+// The facts of Field; Key when Keys (the table's primary key) holds its name.
+// Dbms is the product the driver names (SQL_DBMS_NAME), for the class rules
+// and the samples that each engine has of its own.
 TFieldFacts FactsOf(const TField& Field, const std::vector<std::string>& Keys,
                     const std::string& Dbms = "");
 
@@ -58,8 +67,11 @@ std::string SampleOf(TFieldClass Class, std::string_view TypeName, std::string_v
 
 // The class of a column: from its ADO type code, and from its type name where
 // the driver reports the code of another class (PostgreSQL's driver reports
-// boolean as text).
+// boolean as text). With Dbms, also the engine's own rules: Native for the
+// types above (Enum: the column is of a PostgreSQL enum), and on SQLite
+// Decimal for a declared type with DEC or NUMERIC in it and no other affinity.
 TFieldClass ClassOf(int AdoType, std::string_view TypeName);
+TFieldClass ClassOf(int AdoType, std::string_view TypeName, std::string_view Dbms, bool Enum);
 
 // Name split into words at "_", "-", blanks, other characters that are no
 // letter or digit, and case changes ("replyTo", "HTTPServer"), then joined:

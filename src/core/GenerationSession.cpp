@@ -8,22 +8,27 @@
 #include "DriverPrimaryKeys.h"
 #include "GenerationJob.h"
 
-TKeySource KeySourceOf(const TKeyPolicy& Policy, std::optional<int> Kind) {
-  if (!Kind) return Policy.NoKind;
-  return *Kind == dkSqlServer ? Policy.SqlServerKind : Policy.OtherKinds;
+TKeySource KeySourceOf(const TKeySources& Sources, std::optional<int> Kind) {
+  if (!Kind) return Sources.NoKind;
+  return *Kind == dkSqlServer ? Sources.SqlServerKind : Sources.OtherKinds;
 }
 
 std::vector<TDescribedField> DescribeFields(const std::vector<TField>& Fields,
                                             const std::vector<std::string>& Keys,
                                             const std::string& Dbms) {
-  std::vector<TFieldRow> rows = MakeFieldRows(Fields, Keys);
+  return DescribeFields(Fields, TTableKeys{Keys, Keys}, Dbms);
+}
+
+std::vector<TDescribedField> DescribeFields(const std::vector<TField>& Fields,
+                                            const TTableKeys& Keys, const std::string& Dbms) {
+  std::vector<TFieldRow> rows = MakeFieldRows(Fields, Keys.Marks);
   std::vector<TDescribedField> described;
   described.reserve(Fields.size());
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     TDescribedField field;
     field.Entry = FieldEntry(rows[i]);
     field.Row = std::move(rows[i]);
-    field.Facts = FactsOf(Fields[i], Keys, Dbms);
+    field.Facts = FactsOf(Fields[i], Keys.Facts, Dbms);
     described.push_back(std::move(field));
   }
   return described;
@@ -92,7 +97,7 @@ std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string
   if (FTable.Active()) FTable.Close();
   FTable.SetTableName(FTableName);
   FTable.Open();
-  const std::vector<std::string> keys = PrimaryKeys(FTableName, Policy, Kind);
+  const TTableKeys keys = PrimaryKeys(FTableName, Policy, Kind);
   std::vector<TDescribedField> described = Describe(FTable.FieldList(), keys);
   FTable.Close();
   return described;
@@ -110,11 +115,9 @@ std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
   return fields;
 }
 
-std::vector<std::string> TGenerationSession::PrimaryKeys(const std::string& Table,
-                                                         const TKeyPolicy& Policy,
-                                                         std::optional<int> Kind) {
+std::vector<std::string> TGenerationSession::KeysFrom(const std::string& Table, TKeySource Source) {
   std::vector<std::string> keys;
-  switch (KeySourceOf(Policy, Kind)) {
+  switch (Source) {
     case TKeySource::None:
       break;
     case TKeySource::ServerProcedure:
@@ -126,7 +129,7 @@ std::vector<std::string> TGenerationSession::PrimaryKeys(const std::string& Tabl
       } catch (const EOdbcError&) {
         throw;
       } catch (const EDatabaseError&) {
-        // A driver without the call: the rows show no key marks.
+        // A driver without the call: no keys.
       }
       break;
     case TKeySource::DriverCallOnly:
@@ -136,8 +139,25 @@ std::vector<std::string> TGenerationSession::PrimaryKeys(const std::string& Tabl
   return keys;
 }
 
-std::vector<TDescribedField> TGenerationSession::Describe(
-    const std::vector<TField>& Fields, const std::vector<std::string>& Keys) const {
+TTableKeys TGenerationSession::PrimaryKeys(const std::string& Table, const TKeyPolicy& Policy,
+                                           std::optional<int> Kind) {
+  const TKeySource marks = KeySourceOf(Policy.Marks, Kind);
+  const TKeySource facts = KeySourceOf(Policy.Facts, Kind);
+  TTableKeys keys;
+  keys.Marks = KeysFrom(Table, marks);
+  // DriverCall and DriverCallOnly ask the same call; DriverCallOnly fails
+  // where DriverCall gives no keys.
+  const bool sameCall = facts == TKeySource::DriverCall && marks == TKeySource::DriverCallOnly;
+  if (facts == marks || sameCall) {
+    keys.Facts = keys.Marks;
+  } else {
+    keys.Facts = KeysFrom(Table, facts);
+  }
+  return keys;
+}
+
+std::vector<TDescribedField> TGenerationSession::Describe(const std::vector<TField>& Fields,
+                                                          const TTableKeys& Keys) const {
   return DescribeFields(Fields, Keys, FConnection.DbmsName());
 }
 

@@ -21,8 +21,7 @@
 #include "NameQuoting.h"
 #include "RunInputs.h"
 
-// Where the primary key of a described table comes from: the key marks of
-// its field rows and the facts' Key follow it.
+// Where the primary key of a described table comes from.
 enum class TKeySource {
   None,             // no lookup: no field is a key
   ServerProcedure,  // the server's catalog procedure sp_pkeys, through the query object
@@ -30,36 +29,62 @@ enum class TKeySource {
   DriverCallOnly,   // the driver's primary-key call; a driver without one is an error
 };
 
-// The key policy: the source for each kind of connection. A failing
-// sp_pkeys or driver call is always an error.
-struct TKeyPolicy {
+// The source for each kind of connection. A failing sp_pkeys or driver call
+// is always an error.
+struct TKeySources {
   TKeySource SqlServerKind;  // database kind 0
   TKeySource OtherKinds;     // kinds 1 to 5, and no entry of the kind list chosen (-1)
   TKeySource NoKind;         // a connection string given without any kind
 };
 
+// The key policy: the keys of the field rows' key marks, and the keys of the
+// facts (###KEY#, fields --long). The marks follow the kind, as the field list
+// has always shown them; the facts are the table's primary key on every
+// engine and kind: sp_pkeys where the SQL Server kind says it applies, the
+// driver's call everywhere else.
+struct TKeyPolicy {
+  TKeySources Marks;
+  TKeySources Facts;
+};
+
+// The facts' keys of every policy that has them.
+inline constexpr TKeySources kTablePrimaryKey{TKeySource::ServerProcedure, TKeySource::DriverCall,
+                                              TKeySource::DriverCall};
+
 // Which front end uses which policy, and why:
-// - kWindowKeys: the window's table choice. sp_pkeys for the SQL Server kind
-//   and none for the others, by the kind chosen in the kind list when the
-//   table is chosen, also in the direct mode; the window always has a kind.
-// - kFieldListKeys: sorvane-gen fields. The window's rule, except that a
+// - kWindowKeys: the window's table choice. Its marks: sp_pkeys for the SQL
+//   Server kind and none for the others, by the kind chosen in the kind list
+//   when the table is chosen, also in the direct mode; the window always has
+//   a kind.
+// - kFieldListKeys: sorvane-gen fields. The window's marks, except that a
 //   --connect string without --kind has no kind to go by: it takes the
 //   driver's call, so that any engine shows its key marks.
 // - kWhereKeys: sorvane-gen generate --where-keys, whose where fields are
 //   the keys: sp_pkeys for kind 0, else the driver's call, which must be
 //   there (a run without its where clause would touch every row).
-// - kNoKeys: sorvane-gen generate without --where-keys; its facts have no
-//   key, as the command has always written them.
-inline constexpr TKeyPolicy kWindowKeys{TKeySource::ServerProcedure, TKeySource::None,
-                                        TKeySource::None};
-inline constexpr TKeyPolicy kFieldListKeys{TKeySource::ServerProcedure, TKeySource::None,
-                                           TKeySource::DriverCall};
-inline constexpr TKeyPolicy kWhereKeys{TKeySource::ServerProcedure, TKeySource::DriverCallOnly,
-                                       TKeySource::DriverCallOnly};
-inline constexpr TKeyPolicy kNoKeys{TKeySource::None, TKeySource::None, TKeySource::None};
+// - kGenerateKeys: sorvane-gen generate without --where-keys, for formats
+//   that write ###KEY#; it shows no marks.
+// - kNoKeys: generate when no chosen format writes ###KEY#: no lookup, which
+//   a run over many tables would pay for each table.
+inline constexpr TKeyPolicy kWindowKeys{
+    {TKeySource::ServerProcedure, TKeySource::None, TKeySource::None}, kTablePrimaryKey};
+inline constexpr TKeyPolicy kFieldListKeys{
+    {TKeySource::ServerProcedure, TKeySource::None, TKeySource::DriverCall}, kTablePrimaryKey};
+inline constexpr TKeySources kWhereKeySources{
+    TKeySource::ServerProcedure, TKeySource::DriverCallOnly, TKeySource::DriverCallOnly};
+inline constexpr TKeyPolicy kWhereKeys{kWhereKeySources, kWhereKeySources};
+inline constexpr TKeySources kNoKeySources{TKeySource::None, TKeySource::None, TKeySource::None};
+inline constexpr TKeyPolicy kGenerateKeys{kNoKeySources, kTablePrimaryKey};
+inline constexpr TKeyPolicy kNoKeys{kNoKeySources, kNoKeySources};
 
-// The source Policy takes for Kind (none: a connection string without a kind).
-TKeySource KeySourceOf(const TKeyPolicy& Policy, std::optional<int> Kind);
+// The source Sources take for Kind (none: a connection string without a kind).
+TKeySource KeySourceOf(const TKeySources& Sources, std::optional<int> Kind);
+
+// The keys of one table by a policy.
+struct TTableKeys {
+  std::vector<std::string> Marks;  // for the key marks of the field rows
+  std::vector<std::string> Facts;  // for the facts' Key
+};
 
 // One field of a described table.
 struct TDescribedField {
@@ -70,8 +95,11 @@ struct TDescribedField {
   std::string Name() const { return Entry.substr(1); }
 };
 
-// The fields of Fields, in order, with the key marks and facts of Keys. Dbms
-// is the product the driver names, for the facts' samples.
+// The fields of Fields, in order, with the key marks of Keys.Marks and the
+// facts' Key of Keys.Facts (one list: both). Dbms is the product the driver
+// names, for the facts' engine rules and samples.
+std::vector<TDescribedField> DescribeFields(const std::vector<TField>& Fields,
+                                            const TTableKeys& Keys, const std::string& Dbms = "");
 std::vector<TDescribedField> DescribeFields(const std::vector<TField>& Fields,
                                             const std::vector<std::string>& Keys,
                                             const std::string& Dbms = "");
@@ -138,10 +166,12 @@ public:
   // keys, and the description of its fields with those keys.
   std::vector<TField> ReadFields(const std::string& Table,
                                  std::optional<std::vector<TField>> Read = {});
-  std::vector<std::string> PrimaryKeys(const std::string& Table, const TKeyPolicy& Policy,
-                                       std::optional<int> Kind);
+  // The keys by Policy for Kind: one lookup when marks and facts take the
+  // same source.
+  TTableKeys PrimaryKeys(const std::string& Table, const TKeyPolicy& Policy,
+                         std::optional<int> Kind);
   std::vector<TDescribedField> Describe(const std::vector<TField>& Fields,
-                                        const std::vector<std::string>& Keys) const;
+                                        const TTableKeys& Keys) const;
 
   // The inputs of a run over Fields: their entries and facts by their flags,
   // this session's database name, table name and name rules.
@@ -160,6 +190,8 @@ public:
                       const std::function<void(int Entry)>& AfterEntry = {}) const;
 
 private:
+  std::vector<std::string> KeysFrom(const std::string& Table, TKeySource Source);
+
   TADOConnection& FConnection;
   TADOTable& FTable;
   TADOQuery& FQuery;

@@ -12,8 +12,9 @@ inline constexpr int32_t kFormatBodyLines = 1024;
 // The placeholders of field and where lines, in the order in which the
 // expansion replaces them.
 inline constexpr std::string_view kRepeatedPlaceholders[] = {
-    "###FIELD#", "###DUMMY#", "###INDEX#", "###Q#",     "###C#",      "###PARAM#",   "###TYPE#",
-    "###SIZE#",  "###NULL#",  "###KEY#",   "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#"};
+    "###FIELD#", "###DUMMY#",  "###INDEX#",   "###Q#",      "###C#",
+    "###PARAM#", "###TYPE#",   "###SIZE#",    "###NULL#",   "###KEY#",
+    "###CAMEL#", "###PASCAL#", "###MAPTYPE#", "###SAMPLE#", "###AUTO#"};
 inline constexpr int kRepeatedPlaceholderCount =
     sizeof kRepeatedPlaceholders / sizeof kRepeatedPlaceholders[0];
 

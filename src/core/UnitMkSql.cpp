@@ -351,7 +351,7 @@ private:
 
 // The repetition placeholders, in the order of their steps.
 constexpr const std::string_view (&kNames)[kRepeatedPlaceholderCount] = kRepeatedPlaceholders;
-constexpr int kSteps = 14;
+constexpr int kSteps = 15;
 static_assert(sizeof kNames / sizeof kNames[0] == kSteps, "one name for each step");
 
 // Where the automatic separator goes, decided once per body line.
@@ -398,6 +398,7 @@ enum Placeholder : char {
   kPascal,
   kMapType,
   kSample,
+  kAuto,
   kPlaceholderCount
 };
 // Lines that hold such bytes themselves (rare control codes) go step by step.
@@ -463,7 +464,7 @@ public:
   }
 
 private:
-  static constexpr int kClasses = static_cast<int>(TFieldClass::Binary) + 1;
+  static constexpr int kClasses = static_cast<int>(TFieldClass::Native) + 1;
   static constexpr std::size_t kShapes = 64;  // lengths; 63 for 63 bytes or more
   struct Known {
     std::string TypeName;
@@ -536,6 +537,9 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
       break;
     case kKey:
       if (R.Facts != nullptr && R.Facts->Key) Out += std::string_view("PRIMARY KEY");
+      break;
+    case kAuto:
+      if (R.Facts != nullptr && R.Facts->AutoIncrement) Out += std::string_view("AUTO");
       break;
     case kCamel:
       Out += R.Params->Case(false, R.InWhere, R.Entry);

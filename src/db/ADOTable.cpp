@@ -9,6 +9,7 @@
 
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
+#include "DriverPrimaryKeys.h"
 #include "EnumValues.h"
 #include "OdbcApi.h"
 #include "StringRules.h"
@@ -40,6 +41,13 @@ constexpr SQLULEN kMaxRecords = 5;
 //   time types: the result set gives mediumint 10 digits, the digits of signed
 //   and unsigned bigint swapped, a quarter of longtext and json, and bits for
 //   bit(n) as binary. SQLite's SQLColumns fills its number columns wrongly.
+// - DeclaredType and DeclaredSize: db::DeclaredTypeOf (ColumnTypes.cpp) says,
+//   per engine, which of the facts above and, on PostgreSQL, of SQLColumns'
+//   atttypmod they come from.
+// - SQLite's INTEGER PRIMARY KEY is the table's rowid: NOT NULL and counting
+//   up by itself, although its catalogue and its driver call it nullable and
+//   not auto-increment (that they say of AUTOINCREMENT only). The driver's
+//   primary-key call tells it, asked only when a column is declared INTEGER.
 // - MDBTools: its SQLColumns adds nothing (the same type names, no sizes, every
 //   column NOT NULL) and is not called; its SQLDescribeCol tells a fixed length
 //   for NOT NULL, so nullability is unknown. It cannot tell auto-increment.
@@ -52,6 +60,8 @@ struct TFactSources {
   bool CatalogueSize = false;
   bool AutoIncrementNotNull = false;
   bool NullableKnown = true;
+  bool TypeModifier = false;  // SQLColumns gives PostgreSQL's atttypmod
+  bool RowidAlias = false;    // SQLite's INTEGER PRIMARY KEY
 };
 
 TFactSources FactSourcesOf(const std::string& Dbms) {
@@ -63,6 +73,8 @@ TFactSources FactSourcesOf(const std::string& Dbms) {
     sources.PatternEscape = "\\";
     sources.AutoIncrementNotNull = Dbms == "MariaDB";
     sources.CatalogueSize = Dbms == "MariaDB" || Dbms == "PostgreSQL";
+    sources.TypeModifier = Dbms == "PostgreSQL";
+    sources.RowidAlias = Dbms == "SQLite";
   }
   return sources;
 }
@@ -148,7 +160,9 @@ std::string PatternOf(const std::string& Name, const std::string& Escape) {
 
 // The rows SQLColumns reports on Statement for the table name pattern
 // Pattern (every table for "%"), as they come.
-std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std::string& Pattern) {
+// TypeModifier reads PostgreSQL's column 25.
+std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std::string& Pattern,
+                                             bool TypeModifier) {
   db::odbc::TWideText pattern(Pattern);
   Check(SQLColumnsW(Statement.Get(), nullptr, 0, nullptr, 0, pattern.Data(),
                     static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
@@ -164,6 +178,17 @@ std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std
     row.TypeName = db::odbc::GetText(Statement, 6);
     row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
     row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
+    if (TypeModifier) {
+      const std::optional<std::string> mod = db::odbc::GetText(Statement, 25);
+      if (mod && !mod->empty()) {
+        const bool negative = mod->front() == '-';
+        if (const std::optional<unsigned long long> value =
+                CountOf(negative ? mod->substr(1) : *mod)) {
+          const long long magnitude = static_cast<long long>(*value);
+          row.TypeModifier = negative ? -magnitude : magnitude;
+        }
+      }
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -240,6 +265,29 @@ std::string StructureQueryOn(const TADOConnection& Connection, const std::string
   return StructureQuery(Table, Connection.IdentifierQuote(), rowFilter);
 }
 
+// SQLite's INTEGER PRIMARY KEY, the one key column declared INTEGER, is the
+// rowid: NOT NULL and auto-increment. The field type stays the driver's.
+void MarkRowidAlias(const TADOConnection& Connection, const std::string& Table,
+                    std::vector<TField>& Fields) {
+  const auto integer = [](const TField& Field) {
+    return platform::AsciiUppercase(Field.DeclaredType) == "INTEGER";
+  };
+  if (std::none_of(Fields.begin(), Fields.end(), integer)) return;
+  std::vector<std::string> keys;
+  try {
+    LookUpDriverPrimaryKeys(Connection, Table, keys);
+  } catch (const EDatabaseError&) {
+    return;
+  }
+  if (keys.size() != 1) return;
+  for (TField& field : Fields) {
+    if (integer(field) && platform::SameAsciiText(field.FieldName, keys[0])) {
+      field.Nullable = TNullable::No;
+      field.AutoIncrement = true;
+    }
+  }
+}
+
 // The fields of Table from the result set of its structure query, open on
 // Statement, with the facts of the catalogue where that is the better source;
 // the catalogue rows and enum labels come from Catalogue where it has them.
@@ -249,6 +297,7 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
   Check(SQLNumResultCols(Statement.Get(), &columns), Statement, "SQLNumResultCols");
 
   std::vector<TField> fields;
+  std::vector<unsigned long long> describedSizes;
   for (SQLUSMALLINT column = 1; column <= columns; ++column) {
     SQLSMALLINT sqlType = 0;
     SQLULEN size = 0;
@@ -282,6 +331,7 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
     field.Nullable = NullableOf(nullable);
     field.AutoIncrement = autoIncrement;
     fields.push_back(std::move(field));
+    describedSizes.push_back(size);
   }
 
   const TFactSources sources = FactSourcesOf(Connection.DbmsName());
@@ -299,14 +349,18 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
         catalogue = ColumnsOfTable(Catalogue->RowsNamed(Table), Table, described);
       } else {
         catalogue = ColumnsOfTable(
-            FetchCatalogue(Connection.NewStatement(), PatternOf(Table, sources.PatternEscape)),
+            FetchCatalogue(Connection.NewStatement(), PatternOf(Table, sources.PatternEscape),
+                           sources.TypeModifier),
             Table, described);
       }
     } catch (const EDatabaseError&) {
       catalogue.clear();
     }
   }
-  for (TField& field : fields) {
+  const std::string& dbms = Connection.DbmsName();
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    TField& field = fields[at];
+    std::optional<long long> typeModifier;
     const auto row =
         std::find_if(catalogue.begin(), catalogue.end(),
                      [&](const TCatalogueColumn& Row) { return Row.Name == field.FieldName; });
@@ -316,10 +370,17 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
       if (sources.CatalogueSize && row->ColumnSize && !IsDateOrTime(field.SqlType)) {
         field.ColumnSize = *row->ColumnSize;
       }
+      typeModifier = row->TypeModifier;
     }
     if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
     if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
+    db::TDeclaredType declared =
+        db::DeclaredTypeOf(dbms, {field.TypeName, field.SqlType, field.ColumnSize,
+                                  describedSizes[at], field.DecimalDigits, typeModifier});
+    field.DeclaredType = std::move(declared.Type);
+    field.DeclaredSize = std::move(declared.Size);
   }
+  if (sources.RowidAlias) MarkRowidAlias(Connection, Table, fields);
   ReadFirstEnumValues(Connection, Table, fields,
                       Catalogue != nullptr ? &Catalogue->EnumLabels() : nullptr);
   return fields;
@@ -356,7 +417,8 @@ void TRunCatalogue::ReadAll(TADOConnection& Connection) {
   if (!FactSourcesOf(Connection.DbmsName()).Catalogue || !Connection.Connected()) return;
   try {
     TRows rows;
-    for (TCatalogueColumn& row : FetchCatalogue(Connection.NewStatement(), "%")) {
+    for (TCatalogueColumn& row : FetchCatalogue(
+             Connection.NewStatement(), "%", FactSourcesOf(Connection.DbmsName()).TypeModifier)) {
       std::string key = platform::AsciiUppercase(row.Table);
       rows[std::move(key)].push_back(std::move(row));
     }

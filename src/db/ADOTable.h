@@ -32,6 +32,11 @@ struct TField {
   TNullable Nullable = TNullable::Unknown;  // Unknown when the driver cannot tell (MDBTools)
   bool AutoIncrement = false;               // false also when the driver cannot tell (MDBTools)
   std::string FirstValue;  // of an enum type, its first value; empty for other types
+  // The type as the table declares it, for the facts of templates (see
+  // db::DeclaredTypeOf): its name without size or precision, and its size
+  // ("80", "10,2"), empty where the declaration has none.
+  std::string DeclaredType;
+  std::string DeclaredSize;
 };
 
 // One row of the driver's column catalogue (SQLColumns).
@@ -43,6 +48,7 @@ struct TCatalogueColumn {
   std::optional<std::string> TypeName;
   std::optional<unsigned long long> ColumnSize;
   std::optional<unsigned long long> Nullable;
+  std::optional<long long> TypeModifier;  // PostgreSQL's atttypmod (its driver's column 25)
 };
 
 // The first label of each enum type of a PostgreSQL database, kept once read.

@@ -125,6 +125,6 @@ void TFormMain::cbTableClick() {
 
 void TFormMain::GetPrimaryKeys(std::vector<std::string>& Keys, const std::string& TableName,
                                int Kind) {
-  const std::vector<std::string> keys = FSession.PrimaryKeys(TableName, kWindowKeys, Kind);
+  const std::vector<std::string> keys = FSession.PrimaryKeys(TableName, kWindowKeys, Kind).Marks;
   Keys.insert(Keys.end(), keys.begin(), keys.end());
 }

@@ -441,6 +441,20 @@ TEST_F(PostgresTest, EveryConnectionWayListsAndGenerates) {
     EXPECT_NE(gen.Out.find("WHERE order_no = 0\r\n AND line_no = 0\r\n"), std::string::npos)
         << gen.Out;
     EXPECT_NE(gen.Out.find("\"列 一\" = 0"), std::string::npos) << gen.Out;
+
+    // The facts' KEY is the table's primary key on every way; the key marks
+    // come only where no kind is given.
+    args = Common(way);
+    args.insert(args.end(), {"fields", "--long", "order_lines"});
+    const Result fields = RunGen(args);
+    ASSERT_EQ(fields.Status, 0) << fields.Err;
+    const std::string mark = way.front() == "--connect" ? "* " : "  ";
+    for (const char* key : {"order_no", "line_no"}) {
+      const std::size_t at = fields.Out.find(mark + key + "\t");
+      ASSERT_NE(at, std::string::npos) << fields.Out;
+      const std::string line = fields.Out.substr(at, fields.Out.find('\n', at) - at);
+      EXPECT_NE(line.find("\tNOT NULL\tKEY\t"), std::string::npos) << line;
+    }
   }
 }
 
@@ -536,7 +550,8 @@ TEST_F(SampleTest, LongFieldsAddTheFactsOfEachField) {
     from = end + 1;
   }
   EXPECT_EQ(firsts, plain.Out);
-  EXPECT_NE(facts.Out.find("\tinteger\t\tNULL\tKEY\tAUTO\n"), std::string::npos) << facts.Out;
+  // The INTEGER PRIMARY KEY is SQLite's rowid: NOT NULL and counting up.
+  EXPECT_NE(facts.Out.find("\tinteger\t\tNOT NULL\tKEY\tAUTO\n"), std::string::npos) << facts.Out;
   EXPECT_NE(facts.Out.find("  customer_id\t 整数(int)\t \tINT\tinteger\t\tNOT NULL\t\t\n"),
             std::string::npos)
       << facts.Out;

@@ -35,6 +35,7 @@
 #include "ScratchDatabase.h"
 #include "SqliteTestSupport.h"
 #include "StringRules.h"
+#include "TempFolder.h"
 #include "TemplateTestSupport.h"
 #include "UnitMkSql.h"
 
@@ -155,16 +156,20 @@ WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = ?
 ORDER BY ORDINAL_POSITION)";
 
 // PRAGMA table_info gives the declared type, whose numbers are the size and
-// the scale; auto-increment is the AUTOINCREMENT of the table's statement.
+// the scale; auto-increment is the AUTOINCREMENT of the table's statement, or
+// the one key column declared INTEGER, the rowid, which is NOT NULL too.
 std::vector<TCatalogueColumn> SqliteCatalogue(TADOConnection& Connection,
                                               const std::string& Table) {
   const std::vector<std::vector<std::string>> statement =
       Rows(Connection, "SELECT sql FROM sqlite_master WHERE name = ?", Table);
   const bool autoincrement =
       !statement.empty() && platform::ContainsAsciiText(statement[0][0], "AUTOINCREMENT");
+  const std::vector<std::vector<std::string>> info =
+      Rows(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", Table);
+  const auto keyColumns =
+      std::count_if(info.begin(), info.end(), [](const auto& Row) { return Row.at(3) != "0"; });
   std::vector<TCatalogueColumn> columns;
-  for (const std::vector<std::string>& row :
-       Rows(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", Table)) {
+  for (const std::vector<std::string>& row : info) {
     TCatalogueColumn column;
     column.Name = row.at(0);
     column.TypeName = row.at(1);
@@ -178,7 +183,10 @@ std::vector<TCatalogueColumn> SqliteCatalogue(TADOConnection& Connection,
       if (numbers >> size) column.Size = size;
       if (numbers >> comma >> scale && comma == ',') column.Scale = scale;
     }
-    column.AutoIncrement = autoincrement && row.at(3) != "0";
+    const bool rowid = keyColumns == 1 && row.at(3) != "0" &&
+                       platform::AsciiUppercase(column.TypeName) == "INTEGER";
+    column.AutoIncrement = rowid || (autoincrement && row.at(3) != "0");
+    if (rowid) column.Nullable = false;
     columns.push_back(std::move(column));
   }
   return columns;
@@ -581,6 +589,264 @@ TEST_P(ColumnFacts, ARefusedTableInARunFailsAsItDoesAlone) {
   inRun.SetTableName("no such table");
   EXPECT_THROW(inRun.Open(), EDatabaseError);
   EXPECT_FALSE(FactsOfTable(inRun, engine.Tables.back()).empty());
+}
+
+// ---------------------------------------------------------------------------
+// The facts a template gets (###TYPE#, ###SIZE#, ###NULL#, ###KEY#, ###AUTO#),
+// against what the engine's catalogue says the table declares.
+
+struct TDeclaredColumn {
+  std::string Name;
+  std::string Type;
+  std::string Size;
+  bool Nullable = true;
+  bool Key = false;
+  bool Auto = false;
+  bool operator==(const TDeclaredColumn& Other) const {
+    return Name == Other.Name && Type == Other.Type && Size == Other.Size &&
+           Nullable == Other.Nullable && Key == Other.Key && Auto == Other.Auto;
+  }
+};
+
+void PrintTo(const TDeclaredColumn& C, std::ostream* Out) {
+  *Out << C.Name << " " << C.Type << "(" << C.Size << ")" << (C.Nullable ? " NULL" : " NOT NULL")
+       << (C.Key ? " KEY" : "") << (C.Auto ? " AUTO" : "");
+}
+
+std::vector<std::vector<std::string>> RowsOf(TADOConnection& Connection, const std::string& Sql,
+                                             const std::vector<std::string>& Parameters) {
+  TADOQuery query(Connection);
+  query.SetSQL(Sql);
+  query.SetParameters(Parameters);
+  query.Open();
+  std::vector<std::vector<std::string>> rows;
+  for (; !query.Eof(); query.Next()) {
+    std::vector<std::string> row;
+    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.FieldAsString(i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Rows of name, type, size, nullable, key, auto ("YES" or "NO").
+std::vector<TDeclaredColumn> DeclaredOfRows(const std::vector<std::vector<std::string>>& Rows) {
+  std::vector<TDeclaredColumn> columns;
+  for (const std::vector<std::string>& row : Rows) {
+    columns.push_back({row.at(0), row.at(1), row.at(2), row.at(3) == "YES", row.at(4) == "YES",
+                       row.at(5) == "YES"});
+  }
+  return columns;
+}
+
+// An array is its element type with "[]"; a length only for the string and
+// bit types declared with one, precision and scale for a numeric declared
+// with them.
+const char* const kPostgresDeclared = R"(
+SELECT c.column_name,
+       CASE WHEN c.data_type = 'ARRAY' THEN substr(c.udt_name, 2) || '[]' ELSE c.udt_name END,
+       CASE WHEN c.data_type = 'numeric' AND c.numeric_precision IS NOT NULL
+              THEN c.numeric_precision || ',' || c.numeric_scale
+            WHEN c.data_type IN ('character varying', 'character', 'bit', 'bit varying')
+              THEN COALESCE(c.character_maximum_length::text, '')
+            ELSE '' END,
+       c.is_nullable,
+       CASE WHEN EXISTS (SELECT 1 FROM information_schema.table_constraints t
+                         JOIN information_schema.key_column_usage u
+                           USING (constraint_schema, constraint_name)
+                         WHERE t.constraint_type = 'PRIMARY KEY'
+                           AND t.table_schema = c.table_schema AND t.table_name = c.table_name
+                           AND u.column_name = c.column_name) THEN 'YES' ELSE 'NO' END,
+       CASE WHEN c.column_default LIKE 'nextval(%' OR c.is_identity = 'YES' THEN 'YES' ELSE 'NO' END
+FROM information_schema.columns c
+WHERE c.table_schema = current_schema() AND c.table_name = ?
+ORDER BY c.ordinal_position)";
+
+// A length for the string types and BIT (in bits), precision and scale for
+// DECIMAL; an integer's display width is no size.
+const char* const kMariaDbDeclared = R"(
+SELECT COLUMN_NAME, CONCAT(UPPER(DATA_TYPE), IF(COLUMN_TYPE LIKE '% unsigned%', ' UNSIGNED', '')),
+       CASE WHEN DATA_TYPE IN ('char', 'varchar', 'binary', 'varbinary')
+              THEN CHARACTER_MAXIMUM_LENGTH
+            WHEN DATA_TYPE = 'bit' THEN NUMERIC_PRECISION
+            WHEN DATA_TYPE = 'decimal' THEN CONCAT(NUMERIC_PRECISION, ',', NUMERIC_SCALE)
+            ELSE '' END,
+       IS_NULLABLE, IF(COLUMN_KEY = 'PRI', 'YES', 'NO'),
+       IF(EXTRA LIKE '%auto_increment%', 'YES', 'NO')
+FROM information_schema.COLUMNS
+WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = ?
+ORDER BY ORDINAL_POSITION)";
+
+// PRAGMA table_info's declared type: its name before "(", its numbers the
+// size of the string, binary and decimal types; the one key column declared
+// INTEGER is the rowid, NOT NULL and counting up.
+std::vector<TDeclaredColumn> SqliteDeclared(TADOConnection& Connection, const std::string& Table) {
+  const std::vector<std::vector<std::string>> statement =
+      RowsOf(Connection, "SELECT sql FROM sqlite_master WHERE name = ?", {Table});
+  const bool autoincrement =
+      !statement.empty() && platform::ContainsAsciiText(statement[0][0], "AUTOINCREMENT");
+  const std::vector<std::vector<std::string>> info =
+      RowsOf(Connection, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", {Table});
+  const auto keys =
+      std::count_if(info.begin(), info.end(), [](const auto& Row) { return Row.at(3) != "0"; });
+  std::vector<TDeclaredColumn> columns;
+  for (const std::vector<std::string>& row : info) {
+    TDeclaredColumn column;
+    column.Name = row.at(0);
+    const std::string declared = row.at(1);
+    const std::size_t open = declared.find('(');
+    column.Type = declared.substr(0, open);
+    while (!column.Type.empty() && column.Type.back() == ' ') column.Type.pop_back();
+    const std::string upper = platform::AsciiUppercase(column.Type);
+    const bool sized = upper == "VARCHAR" || upper == "CHAR" || upper == "NUMERIC" ||
+                       upper == "DECIMAL" || upper == "VARBINARY";
+    if (open != std::string::npos && sized) {
+      for (char c : declared.substr(open + 1)) {
+        if (c == ')') break;
+        if (c != ' ') column.Size += c;
+      }
+    }
+    column.Key = row.at(3) != "0";
+    const bool rowid = keys == 1 && column.Key && upper == "INTEGER";
+    column.Nullable = row.at(2) == "0" && !rowid;
+    column.Auto = rowid || (autoincrement && column.Key);
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+std::vector<TDeclaredColumn> DeclaredCatalogue(TEngine Engine, TADOConnection& Connection,
+                                               const std::string& Table) {
+  switch (Engine) {
+    case TEngine::Sqlite:
+      return SqliteDeclared(Connection, Table);
+    case TEngine::Postgres:
+      return DeclaredOfRows(RowsOf(Connection, kPostgresDeclared, {Table}));
+    case TEngine::MariaDb:
+      return DeclaredOfRows(RowsOf(Connection, kMariaDbDeclared, {Table}));
+    case TEngine::Access:
+      break;
+  }
+  return {};
+}
+
+// The facts of Table as a template gets them, with the table's primary key.
+std::vector<TFieldFacts> TemplateFacts(TADOConnection& Connection, const std::string& Table,
+                                       std::vector<std::string>* Names = nullptr) {
+  TADOTable table(Connection);
+  table.SetTableName(Table);
+  table.Open();
+  std::vector<std::string> keys;
+  LookUpDriverPrimaryKeys(Connection, Table, keys);
+  std::vector<TFieldFacts> facts;
+  for (const TField& field : table.FieldList()) {
+    facts.push_back(FactsOf(field, keys, Connection.DbmsName()));
+    if (Names != nullptr) Names->push_back(field.FieldName);
+  }
+  return facts;
+}
+
+std::vector<std::string> DeclaredTables(TEngine Engine) {
+  if (Engine == TEngine::Sqlite) return {"declared_facts", "declared_rowid", "counted"};
+  return {"declared_facts"};
+}
+
+TEST_P(ColumnFacts, TheFactsAreWhatTheTableDeclares) {
+  const TEngineCase& engine = GetParam();
+  if (engine.Engine == TEngine::Access) GTEST_SKIP() << "no catalogue of the file to ask";
+  for (const std::string& table : DeclaredTables(engine.Engine)) {
+    SCOPED_TRACE(table);
+    std::vector<std::string> names;
+    const std::vector<TFieldFacts> facts = TemplateFacts(Connection, table, &names);
+    std::vector<TDeclaredColumn> seen;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      const TFieldFacts& f = facts[i];
+      EXPECT_EQ(f.TypeName.find('('), std::string::npos) << f.TypeName;
+      seen.push_back({names[i], f.TypeName, f.SizeText, f.Nullable, f.Key, f.AutoIncrement});
+    }
+    EXPECT_EQ(seen, DeclaredCatalogue(engine.Engine, Connection, table));
+  }
+  // The classes of the types a language binds apart.
+  std::vector<std::string> names;
+  const std::vector<TFieldFacts> facts = TemplateFacts(Connection, "declared_facts", &names);
+  std::map<std::string, std::string> classes;
+  for (std::size_t i = 0; i < facts.size(); ++i) classes[names[i]] = ClassName(facts[i].Class);
+  EXPECT_EQ(classes["amount"], "decimal");
+  EXPECT_EQ(classes["price"], "decimal");
+  EXPECT_EQ(classes["body"], "text");
+  EXPECT_EQ(classes["count_int"], "integer");
+  if (engine.Engine == TEngine::Sqlite) {
+    EXPECT_EQ(classes["plain_number"], "decimal");
+  }
+  if (engine.Engine == TEngine::Postgres) {
+    for (const char* native : {"doc", "doc_b", "feeling", "tags", "flags", "addr", "ref"}) {
+      EXPECT_EQ(classes[native], "native") << native;
+    }
+    EXPECT_EQ(classes["plain_number"], "decimal");
+  }
+  if (engine.Engine == TEngine::MariaDb) {
+    EXPECT_EQ(classes["addr"], "native");
+    EXPECT_EQ(classes["ref"], "native");
+    EXPECT_EQ(classes["feeling"], "text");
+  }
+}
+
+// A CREATE TABLE written from the facts makes a table whose catalogue is the
+// original's: names, types, sizes, nullability and key. Until templates can
+// leave out a part for a field without a size, the test takes out the empty
+// "()" the line writes for one. MariaDB's ENUM is left out: its values are no
+// fact of the field.
+TEST_P(ColumnFacts, ACreateTableFromTheFactsCopiesTheTable) {
+  const TEngineCase& engine = GetParam();
+  if (engine.Engine == TEngine::Access) GTEST_SKIP() << "the Access file is only read";
+  test_support::TempFolder folder;
+  test_support::WriteBytes(
+      folder / "create.txt",
+      template_test::CrLf({"#TITLE=copy", "#AUTOQUO=OFF", "#WHERESEP=,",
+                           "CREATE TABLE ###TABLE#_copy (",
+                           "##F    ###FIELD# ###TYPE#(###SIZE#) ###NULL#,", "    PRIMARY KEY (",
+                           "##W        ###C####FIELD#", "    )", ")"}));
+  FormatCatalogue.Clear();
+  ASSERT_TRUE(template_test::Load(folder.Slash()).Messages.empty());
+  for (const std::string& table : DeclaredTables(engine.Engine)) {
+    SCOPED_TRACE(table);
+    std::vector<std::string> names;
+    const std::vector<TFieldFacts> facts = TemplateFacts(Connection, table, &names);
+    TRunInputs inputs;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      if (engine.Engine == TEngine::MariaDb && facts[i].TypeName == "ENUM") continue;
+      inputs.OutputFields.push_back(" " + names[i]);
+      inputs.OutputFacts.push_back(facts[i]);
+      if (facts[i].Key) {
+        inputs.WhereFields.push_back(" " + names[i]);
+        inputs.WhereFacts.push_back(facts[i]);
+      }
+    }
+    inputs.TableName = table;
+    std::string sql;
+    MakeSource(inputs, 0, sql);
+    sql.resize(sql.size() - 60);  // the closing line of dashes
+    for (std::size_t at; (at = sql.find("()")) != std::string::npos;) sql.erase(at, 2);
+    TRawConnection raw(Scratch->RawString);
+    const TOutcome outcome = raw.Run(sql);
+    ASSERT_TRUE(outcome.Ok) << sql << "\n" << outcome.State << " " << outcome.Message;
+    std::vector<TDeclaredColumn> original = DeclaredCatalogue(engine.Engine, Connection, table);
+    original.erase(std::remove_if(original.begin(), original.end(),
+                                  [](const TDeclaredColumn& C) { return C.Type == "ENUM"; }),
+                   original.end());
+    std::vector<TDeclaredColumn> copy =
+        DeclaredCatalogue(engine.Engine, Connection, table + "_copy");
+    // Counting up is no part of the copy: its statement has no default.
+    for (auto* columns : {&original, &copy}) {
+      for (TDeclaredColumn& column : *columns) column.Auto = false;
+    }
+    if (engine.Engine == TEngine::Sqlite) {
+      // The rowid of the copy is its INTEGER PRIMARY KEY again.
+      for (TDeclaredColumn& column : copy) column.Nullable = column.Nullable && !column.Key;
+    }
+    EXPECT_EQ(copy, original) << sql;
+    raw.Run("DROP TABLE " + table + "_copy");
+  }
+  FormatCatalogue.Clear();
 }
 
 // gtest names an engine case by its label.

@@ -78,11 +78,11 @@ TEST_F(GenerationSession, DescribesATableByEachKeyPolicy) {
       {"  limit", " limit", ""},          {"  desc", "*desc", ""},     {"  group", " group", ""},
       {"  amount", " amount", ""},        {"  注文日", "*注文日", ""},
   };
-  std::vector<std::vector<std::string>> plain = keyed;
-  for (std::vector<std::string>& field : plain) {
-    field[0].replace(0, 2, "  ");
-    field[2].clear();
-  }
+  // The facts' Key is the table's primary key whatever the marks show.
+  std::vector<std::vector<std::string>> unmarked = keyed;
+  for (std::vector<std::string>& field : unmarked) field[0].replace(0, 2, "  ");
+  std::vector<std::vector<std::string>> plain = unmarked;
+  for (std::vector<std::string>& field : plain) field[2].clear();
   const struct {
     const char* What;
     TKeyPolicy Policy;
@@ -90,14 +90,16 @@ TEST_F(GenerationSession, DescribesATableByEachKeyPolicy) {
     const std::vector<std::vector<std::string>>& Expected;
   } cases[] = {
       // The window: no lookup for a kind other than SQL Server's, none chosen included.
-      {"window, kind 4", kWindowKeys, 4, plain},
-      {"window, no kind chosen", kWindowKeys, -1, plain},
+      {"window, kind 4", kWindowKeys, 4, unmarked},
+      {"window, no kind chosen", kWindowKeys, -1, unmarked},
       // sorvane-gen fields: a connection string without a kind asks the driver.
       {"fields, no kind", kFieldListKeys, std::nullopt, keyed},
-      {"fields, kind 3", kFieldListKeys, 3, plain},
+      {"fields, kind 3", kFieldListKeys, 3, unmarked},
+      {"fields, kind 5", kFieldListKeys, 5, unmarked},
       {"--where-keys, kind 4", kWhereKeys, 4, keyed},
       {"--where-keys, no kind", kWhereKeys, std::nullopt, keyed},
-      {"generate", kNoKeys, std::nullopt, plain},
+      {"generate, formats with ###KEY#", kGenerateKeys, 4, unmarked},
+      {"generate, formats without", kNoKeys, std::nullopt, plain},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

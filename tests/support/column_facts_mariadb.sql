@@ -59,3 +59,28 @@ CREATE TABLE `Mixed Case_1` (`Key` int NOT NULL, `Note` varchar(12)) DEFAULT CHA
 CREATE TABLE `mixed case_1` (`Key` text, `Note` int NOT NULL) DEFAULT CHARSET = utf8mb4;
 
 CREATE VIEW every_view AS SELECT id, label, amount, seen_ms FROM every_type;
+
+-- The declared facts: a column of every common type, AUTO_INCREMENT, a
+-- composite key.
+CREATE TABLE declared_facts (
+  id int NOT NULL AUTO_INCREMENT,
+  code char(5) NOT NULL,
+  label varchar(40) NOT NULL,
+  body text,
+  long_body longtext,
+  amount decimal(12, 3),
+  price decimal(9, 2) NOT NULL,
+  count_int int(11),
+  big bigint,
+  small smallint,
+  flag boolean,
+  born date,
+  seen timestamp(3) NULL,
+  photo blob,
+  doc json,
+  feeling enum('sad', 'ok', 'happy'),
+  flags bit(3),
+  addr inet6,
+  ref uuid,
+  PRIMARY KEY (id, code)
+) DEFAULT CHARSET = utf8mb4;

@@ -34,3 +34,24 @@ CREATE TABLE everyXtype (id text, label int NOT NULL, amount real);
 CREATE TABLE "Mixed Case_1" ("Key" integer NOT NULL, "Note" varchar(12));
 
 CREATE VIEW every_view AS SELECT id, label, price, seen FROM every_type;
+
+-- The declared facts: a column of every common type, a composite key, and a
+-- table whose INTEGER PRIMARY KEY is the rowid.
+CREATE TABLE declared_facts (
+  label varchar(40) NOT NULL,
+  code char(5) NOT NULL,
+  body text,
+  amount numeric(12,3),
+  plain_number numeric,
+  price decimal(9, 2) NOT NULL,
+  count_int int,
+  big bigint,
+  small smallint,
+  flag boolean,
+  born date,
+  seen timestamp,
+  photo blob,
+  bytes varbinary(16),
+  PRIMARY KEY (label, code)
+);
+CREATE TABLE declared_rowid (id INTEGER PRIMARY KEY, note text NOT NULL);
