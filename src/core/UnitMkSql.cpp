@@ -1271,15 +1271,16 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   bool outputWritten = !writesNames;
   bool whereWritten = !writesNames;
   ParamSource params(F, OutputFields, WhereFields, Scratch);
-  // "###TABLE#": the name as listed; where the format writes names, each
-  // part of "schema.table" written as a name. "###SCHEMA#" is written as a
-  // name too; "###TABLENAME#" never is.
+  // "###TABLE#": the name as listed, written as a name; where the format
+  // quotes names, each part of "schema.table" is. "###SCHEMA#" is written as
+  // a name too; "###TABLENAME#" never is.
   const bool qualified = !In.SchemaName.empty();
   const std::string& bareTable = qualified ? In.BareTableName : In.TableName;
   const std::string schema =
       writesNames && qualified ? WrittenName(F, Names, In.SchemaName) : In.SchemaName;
+  const bool byParts = qualified && F.NameQuote != TNameQuote::Off;
   const std::string table = !writesNames ? In.TableName
-                            : qualified  ? schema + "." + WrittenName(F, Names, In.BareTableName)
+                            : byParts    ? schema + "." + WrittenName(F, Names, In.BareTableName)
                                          : WrittenName(F, Names, In.TableName);
 
   LineBuffers scratch;
