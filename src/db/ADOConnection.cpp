@@ -567,23 +567,61 @@ void QualifyNames(std::vector<std::string>& List, const std::vector<std::string>
 void TADOConnection::GetTableNames(std::vector<std::string>& List,
                                    const TNeedsQuotes& NeedsQuotes) const {
   if (FDbmsName == "PostgreSQL" && !FIdentifierQuote.empty()) {
-    // An engine that speaks PostgreSQL's protocol without its search path
+    // An engine that speaks PostgreSQL's protocol without its catalogue
     // keeps the bare names.
-    std::optional<std::vector<std::string>> path;
+    std::optional<std::string> only;
+    bool known = true;
     try {
-      path = SearchPath();
+      only = OnlySchema();
     } catch (const EDatabaseError&) {
+      known = false;
     }
+    if (!known || only) {
+      // The common case: one schema on the search path holds every table. The
+      // list is read without its schema column, which costs the driver a
+      // fifth of the time.
+      if (!ListTables(List, true, nullptr, nullptr)) ListTables(List, false, nullptr, nullptr);
+      if (known) {
+        const std::vector<std::string> schemas = {*only};
+        const std::vector<std::uint32_t> schemaOf(List.size(), 0);
+        QualifyNames(List, schemas, schemaOf, schemas, FIdentifierQuote, NeedsQuotes);
+      }
+      return;
+    }
+    const std::vector<std::string> path = SearchPath();
     std::vector<std::string> schemas;
     std::vector<std::uint32_t> schemaOf;
     if (!ListTables(List, true, &schemas, &schemaOf)) {
       ListTables(List, false, &schemas, &schemaOf);
     }
-    if (path) QualifyNames(List, schemas, schemaOf, *path, FIdentifierQuote, NeedsQuotes);
+    QualifyNames(List, schemas, schemaOf, path, FIdentifierQuote, NeedsQuotes);
     return;
   }
   if (FDbmsName == "MariaDB" && ListTables(List, true, nullptr, nullptr)) return;
   ListTables(List, false, nullptr, nullptr);
+}
+
+std::optional<std::string> TADOConnection::OnlySchema() const {
+  // The schemas that hold any kind of relation the table list can show, but
+  // the system's (no other schema may begin with "pg_"); two are enough to
+  // tell. Each stops at its first relation, where counting them all would
+  // read the whole class catalogue.
+  THandle statement = NewStatement();
+  TWideText sql(
+      "SELECT n.nspname::text, CASE WHEN n.nspname = ANY (current_schemas(false)) THEN 1 ELSE 0 "
+      "END FROM pg_catalog.pg_namespace n WHERE n.nspname <> 'information_schema' "
+      "AND n.nspname NOT LIKE 'pg\\_%' AND EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
+      "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'v', 'p', 'm', 'f')) LIMIT 2");
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> rows;
+  while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
+    std::optional<std::string> name = db::odbc::GetText(statement, 1);
+    rows.emplace_back(std::move(name), db::odbc::GetText(statement, 2));
+  }
+  if (rows.size() != 1 || !rows[0].first || rows[0].second != std::optional<std::string>("1")) {
+    return std::nullopt;
+  }
+  return rows[0].first;
 }
 
 std::vector<std::string> TADOConnection::SearchPath() const {

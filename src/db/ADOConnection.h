@@ -111,6 +111,9 @@ private:
                   std::vector<std::uint32_t>* SchemaOf) const;
   // PostgreSQL's schemas that a bare name is looked up in, in order.
   std::vector<std::string> SearchPath() const;
+  // On PostgreSQL, the schema that holds every table and view when there is
+  // one and it is on the search path; nothing else.
+  std::optional<std::string> OnlySchema() const;
 
   void CloseDataSets();
 
