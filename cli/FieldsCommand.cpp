@@ -7,7 +7,7 @@ namespace gen {
 // kFieldListKeys; with --long each field's facts as further columns.
 int TFieldsCommand::RunConnected() {
   std::vector<std::string> listed;
-  Connection.GetTableNames(listed);
+  Session.TableNames(listed);
   CheckListed(O.Names, listed);
   const std::string& table = O.Names.front();
   const std::vector<TField> fields = Session.ReadFields(table);

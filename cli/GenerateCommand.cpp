@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Commands.h"
+#include "DatabaseError.h"
 #include "ErrorOutput.h"
 #include "GenerationJob.h"
 #include "OutputFile.h"
@@ -92,7 +93,7 @@ std::string TGenerateCommand::TableText(const std::string& Table,
 
 int TGenerateCommand::RunConnected() {
   std::vector<std::string> listed;
-  Connection.GetTableNames(listed);
+  Session.TableNames(listed);
   const std::vector<std::string> tables = O.All ? listed : O.Names;
   CheckListed(tables, listed);
   if (O.OutputDir) {
@@ -106,6 +107,7 @@ int TGenerateCommand::RunConnected() {
   std::string out;
   std::optional<TOutputBatch> files;
   if (O.OutputDir) files.emplace(*O.OutputDir);
+  std::vector<std::string> failed;  // the tables that could not be read
   // A run over many tables reads the driver's column catalogue in one call
   // instead of one call a table, and the structures a batch at a time; each
   // table takes the same facts from them.
@@ -130,16 +132,26 @@ int TGenerateCommand::RunConnected() {
       ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
                    tables[k]);
     }
-    std::optional<std::vector<TField>> read;
-    if (ahead) read = ahead->Fields(k);
-    if (many && !read && k % kStructuresAtOnce == 0) {
-      const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(k + kStructuresAtOnce, tables.size()));
-      catalogue.ReadStructures(
-          Connection,
-          std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
+    std::string text;
+    try {
+      std::optional<std::vector<TField>> read;
+      if (ahead) read = ahead->Fields(k);
+      if (many && !read && k % kStructuresAtOnce == 0) {
+        const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min(k + kStructuresAtOnce, tables.size()));
+        catalogue.ReadStructures(
+            Connection,
+            std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
+      }
+      text = TableText(tables[k], std::move(read));
+    } catch (const EDatabaseError& error) {
+      // Standard output stops at the table; files are written for the
+      // tables that could be read, and the run ends with the database's status.
+      if (!files) throw;
+      Say("テーブル " + tables[k] + " を読めませんでした: " + error.what());
+      failed.push_back(tables[k]);
+      continue;
     }
-    std::string text = TableText(tables[k], std::move(read));
     if (files) {
       files->Add(OutputFileName(tables[k]), text);
     } else {
@@ -148,6 +160,13 @@ int TGenerateCommand::RunConnected() {
   }
   if (files) files->Commit();
   ClearProgress();
+  if (!failed.empty()) {
+    std::string names;
+    for (const std::string& table : failed) names += (names.empty() ? "" : ", ") + table;
+    throw TExit(kDatabase,
+                std::to_string(failed.size()) +
+                    " 個のテーブルを読めなかったため、そのファイルは書いていません: " + names);
+  }
   // Standard output gets the text only once every table has been made.
   if (!O.OutputDir) WriteOut(out);
   return kDone;

@@ -5,7 +5,7 @@ namespace gen {
 
 int TTablesCommand::RunConnected() {
   std::vector<std::string> names;
-  Connection.GetTableNames(names);
+  Session.TableNames(names);
   std::string out;
   for (const std::string& name : names) out += name + '\n';
   WriteOut(out);

@@ -90,10 +90,28 @@ bool TGenerationSession::Connect(const TConnectionProfile& Profile, const std::s
   return true;
 }
 
+void TGenerationSession::TableNames(std::vector<std::string>& List) const {
+  FConnection.GetTableNames(List,
+                            [this](std::string_view Part) { return FNames.NeedsQuotes(Part); });
+}
+
+void TGenerationSession::SetTable(const std::string& Table) {
+  FTableName = Table;
+  FTableRef = FConnection.TableRefOf(Table);
+}
+
+void TGenerationSession::NameRun(TRunInputs& Run) const {
+  Run.DatabaseName = FDatabaseName;
+  Run.TableName = FTableName;
+  Run.SchemaName = FTableRef.Schema;
+  Run.BareTableName = FTableRef.Table;
+  Run.Names = FNames;
+}
+
 std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string& Table,
                                                                const TKeyPolicy& Policy,
                                                                std::optional<int> Kind) {
-  FTableName = Table;
+  SetTable(Table);
   if (FTable.Active()) FTable.Close();
   FTable.SetTableName(FTableName);
   FTable.Open();
@@ -105,7 +123,7 @@ std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string
 
 std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
                                                    std::optional<std::vector<TField>> Read) {
-  FTableName = Table;
+  SetTable(Table);
   if (Read) return std::move(*Read);
   if (FTable.Active()) FTable.Close();
   FTable.SetTableName(FTableName);
@@ -164,9 +182,7 @@ std::vector<TDescribedField> TGenerationSession::Describe(const std::vector<TFie
 TRunInputs TGenerationSession::RunInputs(const std::vector<TFieldChoice>& Fields) const {
   TRunInputs inputs;
   ChooseFields(Fields, inputs);
-  inputs.DatabaseName = FDatabaseName;
-  inputs.TableName = FTableName;
-  inputs.Names = FNames;
+  NameRun(inputs);
   return inputs;
 }
 
@@ -174,9 +190,7 @@ TRunInputs TGenerationSession::RunInputs(const std::vector<TDescribedField>& Fie
                                          const std::vector<TFieldFlags>& Flags) const {
   TRunInputs inputs;
   ChooseFields(Fields, Flags, inputs);
-  inputs.DatabaseName = FDatabaseName;
-  inputs.TableName = FTableName;
-  inputs.Names = FNames;
+  NameRun(inputs);
   return inputs;
 }
 
@@ -187,13 +201,9 @@ std::string TGenerationSession::RunText(const TRunInputs& Inputs, int EntryCount
   // or a connection made while the window's run lets the message loop run
   // names the later formats.
   TRunInputs run = Inputs;
-  run.DatabaseName = FDatabaseName;
-  run.TableName = FTableName;
-  run.Names = FNames;
+  NameRun(run);
   return MakeRunText(run, EntryCount, Ticked, [&](int Entry) {
     if (AfterEntry) AfterEntry(Entry);
-    run.DatabaseName = FDatabaseName;
-    run.TableName = FTableName;
-    run.Names = FNames;
+    NameRun(run);
   });
 }

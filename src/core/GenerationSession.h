@@ -154,6 +154,11 @@ public:
   // The table described last (set as its description begins).
   const std::string& TableName() const { return FTableName; }
 
+  // The names of the open connection's tables and views, as the table list
+  // shows them: a part of a schema-qualified name in quotes where this
+  // session's name rules need them (TADOConnection::GetTableNames).
+  void TableNames(std::vector<std::string>& List) const;
+
   // Describes Table as the table choice does: the table name is set, the
   // table object opened, the keys looked up by Policy for Kind, the fields
   // described and the table object closed. After an error of the lookup the
@@ -191,11 +196,16 @@ public:
 
 private:
   std::vector<std::string> KeysFrom(const std::string& Table, TKeySource Source);
+  // Sets the table name, and its schema and own name as the connection reads it.
+  void SetTable(const std::string& Table);
+  // Puts this session's database and table names and name rules into Run.
+  void NameRun(TRunInputs& Run) const;
 
   TADOConnection& FConnection;
   TADOTable& FTable;
   TADOQuery& FQuery;
   std::string FDatabaseName;
   std::string FTableName;
+  TTableRef FTableRef;
   TNameRules FNames = StandardNameRules();
 };

@@ -112,8 +112,8 @@ std::size_t PrefixOf(std::string_view Line, bool& Where) {
 // ---- placeholders ----
 
 // The placeholders of field and where lines, in the order the expansion
-// replaces them, then the two of every body line, replaced after them.
-// kNames[0, 15) are replaced in repeated lines only.
+// replaces them, then the four of every body line, replaced after them.
+// kNames[0, kRepeatedCount) are replaced in repeated lines only.
 constexpr int kRepeatedCount = kRepeatedPlaceholderCount;
 constexpr std::string_view kNames[] = {
     kRepeatedPlaceholders[0],  kRepeatedPlaceholders[1],  kRepeatedPlaceholders[2],
@@ -121,9 +121,10 @@ constexpr std::string_view kNames[] = {
     kRepeatedPlaceholders[6],  kRepeatedPlaceholders[7],  kRepeatedPlaceholders[8],
     kRepeatedPlaceholders[9],  kRepeatedPlaceholders[10], kRepeatedPlaceholders[11],
     kRepeatedPlaceholders[12], kRepeatedPlaceholders[13], kRepeatedPlaceholders[14],
-    kTablePlaceholder,         kDatabasePlaceholder};
-static_assert(sizeof kNames / sizeof kNames[0] == kRepeatedCount + 2, "every placeholder once");
-constexpr int kNameCount = 17;
+    kSchemaPlaceholder,        kTableNamePlaceholder,     kTablePlaceholder,
+    kDatabasePlaceholder};
+constexpr int kNameCount = kRepeatedCount + 4;
+static_assert(sizeof kNames / sizeof kNames[0] == kNameCount, "every placeholder once");
 constexpr int kFieldId = 0;
 constexpr int kDummyId = 1;
 constexpr int kQuoteId = 3;

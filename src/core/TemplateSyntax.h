@@ -18,7 +18,10 @@ inline constexpr std::string_view kRepeatedPlaceholders[] = {
 inline constexpr int kRepeatedPlaceholderCount =
     sizeof kRepeatedPlaceholders / sizeof kRepeatedPlaceholders[0];
 
-// The placeholders of every body line, replaced after the others.
+// The placeholders of every body line, replaced after the others, in this
+// order.
+inline constexpr std::string_view kSchemaPlaceholder = "###SCHEMA#";
+inline constexpr std::string_view kTableNamePlaceholder = "###TABLENAME#";
 inline constexpr std::string_view kTablePlaceholder = "###TABLE#";
 inline constexpr std::string_view kDatabasePlaceholder = "###DATABASE#";
 

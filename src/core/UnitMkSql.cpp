@@ -222,6 +222,20 @@ bool Contains(std::string_view Text, std::string_view Part) {
   return Text.find(Part) != std::string_view::npos;
 }
 
+// Whether Line holds a placeholder of every body line ("###TABLE#",
+// "###TABLENAME#", "###SCHEMA#", "###DATABASE#"), in one pass.
+bool HasLinePlaceholder(std::string_view Line) {
+  for (std::size_t at = Line.find("###"); at != std::string_view::npos;
+       at = Line.find("###", at + 1)) {
+    const std::string_view rest = Line.substr(at);
+    for (std::string_view name :
+         {kTablePlaceholder, kTableNamePlaceholder, kSchemaPlaceholder, kDatabasePlaceholder}) {
+      if (rest.compare(0, name.size(), name) == 0) return true;
+    }
+  }
+  return false;
+}
+
 enum class Pass { Field, Where };
 
 std::string_view NameOf(const std::string& Entry) {
@@ -1172,12 +1186,15 @@ struct InputsView {
   const std::vector<TFieldFacts>& WhereFacts;
   const std::string& DatabaseName;
   const std::string& TableName;
+  const std::string& SchemaName;     // empty: TableName is the table's own name
+  const std::string& BareTableName;  // with a SchemaName
   const TNameRules& Names;
 };
 
 InputsView ViewOf(const TRunInputs& Inputs) {
-  return {Inputs.OutputFields, Inputs.WhereFields, Inputs.OutputFacts, Inputs.WhereFacts,
-          Inputs.DatabaseName, Inputs.TableName,   Inputs.Names};
+  return {Inputs.OutputFields, Inputs.WhereFields,   Inputs.OutputFacts,
+          Inputs.WhereFacts,   Inputs.DatabaseName,  Inputs.TableName,
+          Inputs.SchemaName,   Inputs.BareTableName, Inputs.Names};
 }
 
 // The last loaded record whose ListIndex is ListIndex, or nullptr.
@@ -1200,11 +1217,12 @@ void MakeSource(const std::vector<std::string>& OutputFields,
   const TFormatRec* found = FormatAt(ListIndex);
   if (found == nullptr) return;
   static const std::vector<TFieldFacts> kNoFacts;
+  static const std::string kNoSchema;
   TExpansionScratch scratch;
-  ExpandInto(
-      *found,
-      {OutputFields, WhereFields, kNoFacts, kNoFacts, DatabaseName, TableName, StandardNameRules()},
-      SourceText, scratch);
+  ExpandInto(*found,
+             {OutputFields, WhereFields, kNoFacts, kNoFacts, DatabaseName, TableName, kNoSchema,
+              TableName, StandardNameRules()},
+             SourceText, scratch);
 }
 
 void MakeSource(const TRunInputs& Inputs, int32_t ListIndex, std::string& SourceText) {
@@ -1257,7 +1275,17 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   bool outputWritten = !writesNames;
   bool whereWritten = !writesNames;
   ParamSource params(F, OutputFields, WhereFields, Scratch);
-  const std::string table = writesNames ? WrittenName(F, Names, In.TableName) : In.TableName;
+  // "###TABLE#": the name as listed, written as a name; where the format
+  // quotes names, each part of "schema.table" is. "###SCHEMA#" is written as
+  // a name too; "###TABLENAME#" never is.
+  const bool qualified = !In.SchemaName.empty();
+  const std::string& bareTable = qualified ? In.BareTableName : In.TableName;
+  const std::string schema =
+      writesNames && qualified ? WrittenName(F, Names, In.SchemaName) : In.SchemaName;
+  const bool byParts = qualified && F.NameQuote != TNameQuote::Off;
+  const std::string table = !writesNames ? In.TableName
+                            : byParts    ? schema + "." + WrittenName(F, Names, In.BareTableName)
+                                         : WrittenName(F, Names, In.TableName);
 
   LineBuffers scratch;
   W.LineCount = F.LineCount;
@@ -1296,13 +1324,15 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   std::string line;
   for (int32_t k = 0; k < W.LineCount; ++k) {
     const std::string_view expanded = W.Lines[k];
-    // Without "###TABLE#" no replacement can bring in "###DATABASE#".
-    if (!Contains(expanded, "###TABLE#") && !Contains(expanded, "###DATABASE#")) {
+    // Without a line placeholder no replacement can bring one in.
+    if (!HasLinePlaceholder(expanded)) {
       text += expanded;
     } else {
       line = expanded;
-      ReplaceAll(line, "###TABLE#", table, scratch.spare);
-      ReplaceAll(line, "###DATABASE#", In.DatabaseName, scratch.spare);
+      ReplaceAll(line, kSchemaPlaceholder, schema, scratch.spare);
+      ReplaceAll(line, kTableNamePlaceholder, bareTable, scratch.spare);
+      ReplaceAll(line, kTablePlaceholder, table, scratch.spare);
+      ReplaceAll(line, kDatabasePlaceholder, In.DatabaseName, scratch.spare);
       text += line;
     }
     text += "\r\n";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -399,14 +400,29 @@ bool KeepsTable(const std::string& Dbms, const std::string& Name, const std::str
 // for a thousand rows instead of three for each. False, with List empty, when
 // the driver refuses or a name does not fit the buffers; then the list is
 // read row by row.
+// The index of Schema among Schemas, added when it is new; rows come by
+// schema, so the last one is tried first.
+std::uint32_t SchemaIndex(std::vector<std::string>& Schemas, const std::string& Schema) {
+  if (!Schemas.empty() && Schemas.back() == Schema) {
+    return static_cast<std::uint32_t>(Schemas.size() - 1);
+  }
+  const auto found = std::find(Schemas.begin(), Schemas.end(), Schema);
+  if (found != Schemas.end()) return static_cast<std::uint32_t>(found - Schemas.begin());
+  Schemas.push_back(Schema);
+  return static_cast<std::uint32_t>(Schemas.size() - 1);
+}
+
 bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
-                           std::vector<std::string>& List) {
+                           std::vector<std::string>& List, std::vector<std::string>* Schemas,
+                           std::vector<std::uint32_t>* SchemaOf) {
   constexpr SQLULEN kRows = 1024;
   constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
   struct TColumn {
     std::vector<SQLWCHAR> Text = std::vector<SQLWCHAR>(kRows * kChars);
     std::vector<SQLLEN> Length = std::vector<SQLLEN>(kRows);
   } name, type;
+  std::optional<TColumn> schema;
+  if (Schemas != nullptr) schema.emplace();
   SQLULEN fetched = 0;
   if (!db::odbc::Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
                                           reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
@@ -414,7 +430,10 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
           SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
     return false;
   }
-  for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{3, &name}, {4, &type}}) {
+  for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{2, schema ? &*schema : nullptr},
+                                {3, &name},
+                                {4, &type}}) {
+    if (buffer == nullptr) continue;
     if (!db::odbc::Succeeded(SQLBindCol(Statement.Get(), column, SQL_C_WCHAR, buffer->Text.data(),
                                         static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
                                         buffer->Length.data()))) {
@@ -438,17 +457,27 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
   try {
     std::string tableName;
     std::string tableType;
+    std::string schemaName;
     for (;;) {
       const SQLRETURN rc = SQLFetch(Statement.Get());
       if (rc == SQL_NO_DATA) break;
       if (!db::odbc::Succeeded(rc)) throw std::runtime_error("SQLFetch");
       for (SQLULEN row = 0; row < fetched; ++row) {
         if (!textOf(name, row, tableName) || !textOf(type, row, tableType)) continue;
-        if (KeepsTable(Dbms, tableName, tableType)) List.push_back(tableName);
+        if (!KeepsTable(Dbms, tableName, tableType)) continue;
+        if (schema) {
+          if (!textOf(*schema, row, schemaName)) schemaName.clear();
+          SchemaOf->push_back(SchemaIndex(*Schemas, schemaName));
+        }
+        List.push_back(tableName);
       }
     }
   } catch (const std::exception&) {
     List.clear();
+    if (Schemas != nullptr) {
+      Schemas->clear();
+      SchemaOf->clear();
+    }
     return false;
   }
   return true;
@@ -456,13 +485,172 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
 
 }  // namespace
 
-void TADOConnection::GetTableNames(std::vector<std::string>& List) const {
-  if ((FDbmsName == "PostgreSQL" || FDbmsName == "MariaDB") && ListTables(List, true)) return;
-  ListTables(List, false);
+namespace {
+
+// Whether Part is a plain lower-case name, which needs no quotes on
+// PostgreSQL unless it is a keyword: the rule of a listing without the
+// engine's name rules.
+bool PlainLowerCase(std::string_view Part) {
+  if (Part.empty() || (Part[0] >= '0' && Part[0] <= '9')) return false;
+  return std::all_of(Part.begin(), Part.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
 }
 
-bool TADOConnection::ListTables(std::vector<std::string>& List, bool InBlocks) const {
+// Name split as "schema.table" (each part plain, or in Quote characters with
+// a doubled one inside standing for one); nothing when it is no such name.
+std::optional<TTableRef> SplitQualified(const std::string& Name, const std::string& Quote) {
+  if (Quote.empty() ||
+      (Name.find('.') == std::string::npos && Name.find(Quote) == std::string::npos)) {
+    return std::nullopt;
+  }
+  std::size_t at = 0;
+  const auto partAt = [&](std::string& Part) {
+    Part.clear();
+    if (Name.compare(at, Quote.size(), Quote) == 0) {
+      for (at += Quote.size();;) {
+        if (at >= Name.size()) return false;
+        if (Name.compare(at, Quote.size(), Quote) == 0) {
+          at += Quote.size();
+          if (Name.compare(at, Quote.size(), Quote) != 0) return true;
+        }
+        Part += Name[at++];
+      }
+    }
+    const std::size_t end = std::min(Name.find('.', at), Name.size());
+    Part = Name.substr(at, end - at);
+    at = end;
+    return !Part.empty() && Part.find(Quote) == std::string::npos;
+  };
+  TTableRef ref;
+  if (partAt(ref.Schema) && at < Name.size() && Name[at] == '.' && (++at, partAt(ref.Table)) &&
+      at == Name.size()) {
+    return ref;
+  }
+  return std::nullopt;
+}
+
+// The tables of List with the schemas of their rows made into the names
+// that the list shows: bare where the name alone finds the table (its schema
+// on the search path, its name in no other schema, and not itself of the
+// form "schema.table"), else "schema.table".
+void QualifyNames(std::vector<std::string>& List, const std::vector<std::string>& Schemas,
+                  const std::vector<std::uint32_t>& SchemaOf, const std::vector<std::string>& Path,
+                  const std::string& Quote, const TNeedsQuotes& NeedsQuotes) {
+  std::vector<char> onPath(Schemas.size());
+  for (std::size_t s = 0; s < Schemas.size(); ++s) {
+    onPath[s] = std::find(Path.begin(), Path.end(), Schemas[s]) != Path.end();
+  }
+  const bool oneSchemaOnPath = Schemas.size() <= 1 && (Schemas.empty() || onPath[0]);
+  // Names in more than one schema, counted only when there is more than one.
+  std::unordered_map<std::string_view, std::uint32_t> counts;
+  if (!oneSchemaOnPath) {
+    counts.reserve(List.size());
+    for (const std::string& name : List) ++counts[name];
+  }
+  std::vector<std::size_t> qualified;
+  for (std::size_t n = 0; n < List.size(); ++n) {
+    const bool bare = oneSchemaOnPath || (onPath[SchemaOf[n]] && counts[List[n]] == 1);
+    if (!bare || SplitQualified(List[n], Quote)) qualified.push_back(n);
+  }
+  const auto part = [&](const std::string& Name) {
+    const bool quote = Name.empty() || Name.find('.') != std::string::npos ||
+                       Name.find(Quote) != std::string::npos ||
+                       (NeedsQuotes ? NeedsQuotes(Name) : !PlainLowerCase(Name));
+    return quote ? platform::QuotedByDoubling(Name, Quote, Quote) : Name;
+  };
+  for (std::size_t n : qualified) List[n] = part(Schemas[SchemaOf[n]]) + "." + part(List[n]);
+}
+
+}  // namespace
+
+void TADOConnection::GetTableNames(std::vector<std::string>& List,
+                                   const TNeedsQuotes& NeedsQuotes) const {
+  if (FDbmsName == "PostgreSQL" && !FIdentifierQuote.empty()) {
+    // An engine that speaks PostgreSQL's protocol without its catalogue
+    // keeps the bare names.
+    std::optional<std::string> only;
+    bool known = true;
+    try {
+      only = OnlySchema();
+    } catch (const EDatabaseError&) {
+      known = false;
+    }
+    if (!known || only) {
+      // The common case: one schema on the search path holds every table. The
+      // list is read without its schema column, which costs the driver a
+      // fifth of the time.
+      if (!ListTables(List, true, nullptr, nullptr)) ListTables(List, false, nullptr, nullptr);
+      if (known) {
+        const std::vector<std::string> schemas = {*only};
+        const std::vector<std::uint32_t> schemaOf(List.size(), 0);
+        QualifyNames(List, schemas, schemaOf, schemas, FIdentifierQuote, NeedsQuotes);
+      }
+      return;
+    }
+    const std::vector<std::string> path = SearchPath();
+    std::vector<std::string> schemas;
+    std::vector<std::uint32_t> schemaOf;
+    if (!ListTables(List, true, &schemas, &schemaOf)) {
+      ListTables(List, false, &schemas, &schemaOf);
+    }
+    QualifyNames(List, schemas, schemaOf, path, FIdentifierQuote, NeedsQuotes);
+    return;
+  }
+  if (FDbmsName == "MariaDB" && ListTables(List, true, nullptr, nullptr)) return;
+  ListTables(List, false, nullptr, nullptr);
+}
+
+std::optional<std::string> TADOConnection::OnlySchema() const {
+  // The schemas that hold any kind of relation the table list can show, but
+  // the system's (no other schema may begin with "pg_"); two are enough to
+  // tell. Each stops at its first relation, where counting them all would
+  // read the whole class catalogue.
+  THandle statement = NewStatement();
+  TWideText sql(
+      "SELECT n.nspname::text, CASE WHEN n.nspname = ANY (current_schemas(false)) THEN 1 ELSE 0 "
+      "END FROM pg_catalog.pg_namespace n WHERE n.nspname <> 'information_schema' "
+      "AND n.nspname NOT LIKE 'pg\\_%' AND EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
+      "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'v', 'p', 'm', 'f')) LIMIT 2");
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> rows;
+  while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
+    std::optional<std::string> name = db::odbc::GetText(statement, 1);
+    rows.emplace_back(std::move(name), db::odbc::GetText(statement, 2));
+  }
+  if (rows.size() != 1 || !rows[0].first || rows[0].second != std::optional<std::string>("1")) {
+    return std::nullopt;
+  }
+  return rows[0].first;
+}
+
+std::vector<std::string> TADOConnection::SearchPath() const {
+  THandle statement = NewStatement();
+  TWideText sql("SELECT unnest(current_schemas(false))");
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  std::vector<std::string> path;
+  while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
+    if (std::optional<std::string> schema = db::odbc::GetText(statement, 1)) {
+      path.push_back(std::move(*schema));
+    }
+  }
+  return path;
+}
+
+TTableRef TADOConnection::TableRefOf(const std::string& Name) const {
+  if (FDbmsName != "PostgreSQL") return {std::string(), Name};
+  std::optional<TTableRef> ref = SplitQualified(Name, FIdentifierQuote);
+  return ref ? std::move(*ref) : TTableRef{std::string(), Name};
+}
+
+bool TADOConnection::ListTables(std::vector<std::string>& List, bool InBlocks,
+                                std::vector<std::string>* Schemas,
+                                std::vector<std::uint32_t>* SchemaOf) const {
   List.clear();
+  if (Schemas != nullptr) {
+    Schemas->clear();
+    SchemaOf->clear();
+  }
   THandle statement = NewStatement();
   TWideText types("TABLE,VIEW");
   // Drivers where a catalog is a database (MariaDB) list every database the
@@ -471,11 +659,17 @@ bool TADOConnection::ListTables(std::vector<std::string>& List, bool InBlocks) c
   Check(SQLTablesW(statement.Get(), FCatalog.empty() ? nullptr : catalog.Data(),
                    FCatalog.empty() ? 0 : SQL_NTS, nullptr, 0, nullptr, 0, types.Data(), SQL_NTS),
         statement, "SQLTables");
-  if (InBlocks) return GetTableNamesInBlocks(statement, FDbmsName, List);
+  if (InBlocks) return GetTableNamesInBlocks(statement, FDbmsName, List, Schemas, SchemaOf);
   while (Check(SQLFetch(statement.Get()), statement, "SQLFetch") != SQL_NO_DATA) {
+    // In column order: not every driver reads columns out of order.
+    std::optional<std::string> schema;
+    if (Schemas != nullptr) schema = db::odbc::GetText(statement, 2);
     std::optional<std::string> name = db::odbc::GetText(statement, 3);
     std::optional<std::string> type = db::odbc::GetText(statement, 4);
-    if (name && type && KeepsTable(FDbmsName, *name, *type)) List.push_back(*name);
+    if (name && type && KeepsTable(FDbmsName, *name, *type)) {
+      if (Schemas != nullptr) SchemaOf->push_back(SchemaIndex(*Schemas, schema.value_or("")));
+      List.push_back(*name);
+    }
   }
   return true;
 }

@@ -3,15 +3,26 @@
 // read-only from a connection string of ADO syntax (see AdoConnectionString.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AdoConnectionString.h"
 #include "OdbcHandle.h"
 
 class TADODataSet;
+
+// A table as the table list names it: Schema is empty for a bare name.
+struct TTableRef {
+  std::string Schema;
+  std::string Table;
+};
+
+// Whether one part of a listed table name needs quotes.
+using TNeedsQuotes = std::function<bool(std::string_view Part)>;
 
 // What the login dialog hands back.
 struct TLoginEntries {
@@ -55,9 +66,19 @@ public:
   // EDatabaseError or EOdbcError with the driver's message.
   void Open(const std::string& UserName, const std::string& Password);
 
-  // Fills List (emptied first) with the names of the tables and views, without
-  // schema, in the driver's order. Throws when the connection is closed.
-  void GetTableNames(std::vector<std::string>& List) const;
+  // Fills List (emptied first) with the names of the tables and views, in the
+  // driver's order. Throws when the connection is closed. On PostgreSQL a
+  // table of a schema off the search path, or whose name is in more than one
+  // schema, is listed as "schema.table", each part in quotes where
+  // NeedsQuotes says so (where a part is empty or holds a "." or a quote
+  // character, always); without NeedsQuotes, a part that is not a plain
+  // lower-case name is quoted. Every other name stands as it is, without
+  // schema; so are all names of other engines.
+  void GetTableNames(std::vector<std::string>& List, const TNeedsQuotes& NeedsQuotes = {}) const;
+  // The schema and table of Name as GetTableNames lists it: on PostgreSQL
+  // "schema.table" (each part plain or quoted) is split, and the quotes of a
+  // quoted part are taken away; any other name is a bare table name.
+  TTableRef TableRefOf(const std::string& Name) const;
 
   // Replaces the lookup of the registered ODBC drivers (for tests).
   void SetDriverLister(db::TDriverLister Lister) { FDriverLister = std::move(Lister); }
@@ -84,8 +105,15 @@ public:
 
 private:
   // The table list of SQLTables, read a block of rows at a time (InBlocks)
-  // or row by row; false when the blocks could not be had.
-  bool ListTables(std::vector<std::string>& List, bool InBlocks) const;
+  // or row by row; false when the blocks could not be had. With Schemas, the
+  // schema of row n is (*Schemas)[(*SchemaOf)[n]].
+  bool ListTables(std::vector<std::string>& List, bool InBlocks, std::vector<std::string>* Schemas,
+                  std::vector<std::uint32_t>* SchemaOf) const;
+  // PostgreSQL's schemas that a bare name is looked up in, in order.
+  std::vector<std::string> SearchPath() const;
+  // On PostgreSQL, the schema that holds every table and view when there is
+  // one and it is on the search path; nothing else.
+  std::optional<std::string> OnlySchema() const;
 
   void CloseDataSets();
 

@@ -159,13 +159,16 @@ std::string PatternOf(const std::string& Name, const std::string& Escape) {
 }
 
 // The rows SQLColumns reports on Statement for the table name pattern
-// Pattern (every table for "%"), as they come.
-// TypeModifier reads PostgreSQL's column 25.
+// Pattern (every table for "%"), in the schemas of SchemaPattern (all when
+// it is empty), as they come. TypeModifier reads PostgreSQL's column 25.
 std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std::string& Pattern,
-                                             bool TypeModifier) {
+                                             bool TypeModifier,
+                                             const std::string& SchemaPattern = std::string()) {
   db::odbc::TWideText pattern(Pattern);
-  Check(SQLColumnsW(Statement.Get(), nullptr, 0, nullptr, 0, pattern.Data(),
-                    static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
+  db::odbc::TWideText schema(SchemaPattern);
+  Check(SQLColumnsW(Statement.Get(), nullptr, 0, SchemaPattern.empty() ? nullptr : schema.Data(),
+                    static_cast<SQLSMALLINT>(SchemaPattern.empty() ? 0 : schema.Length()),
+                    pattern.Data(), static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
         Statement, "SQLColumns");
   std::vector<TCatalogueColumn> rows;
   while (Check(SQLFetch(Statement.Get()), Statement, "SQLFetch") != SQL_NO_DATA) {
@@ -197,14 +200,17 @@ std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std
 // The columns of Table among Rows of SQLColumns. A pattern may match other
 // tables, and drivers that ignore letter case give the stored name: the rows
 // of the table of that exact name are kept, else those of the name in other
-// case. Rows of several schemas or catalogs are told apart by the ones of the
-// result set (Described), read only then.
+// case. A table named with its schema keeps the rows of that schema; rows of
+// several schemas or catalogs are else told apart by the ones of the result
+// set (Described), read only then.
 template <typename TRows, typename TDescribed>
-std::vector<TCatalogueColumn> ColumnsOfTable(const TRows& Rows, const std::string& Table,
+std::vector<TCatalogueColumn> ColumnsOfTable(const TRows& Rows, const TTableRef& Ref,
                                              TDescribed&& Described) {
+  const std::string& Table = Ref.Table;
   std::vector<TCatalogueColumn> exact;
   std::vector<TCatalogueColumn> otherCase;
   for (const TCatalogueColumn& row : Rows) {
+    if (!Ref.Schema.empty() && row.Schema != Ref.Schema) continue;
     if (row.Table == Table) {
       exact.push_back(row);
     } else if (platform::SameAsciiText(row.Table, Table)) {
@@ -260,9 +266,14 @@ void LimitRows(const THandle& Statement) {
 // The structure query of Table on Connection. MDBTools leaks the parsed
 // expression of every WHERE clause; for it the row limit alone keeps the read
 // small (no row is fetched anyway).
+// A table listed with its schema is read as "schema"."table".
 std::string StructureQueryOn(const TADOConnection& Connection, const std::string& Table) {
   const bool rowFilter = Connection.DbmsName() != "MDBTOOLS";
-  return StructureQuery(Table, Connection.IdentifierQuote(), rowFilter);
+  const TTableRef ref = Connection.TableRefOf(Table);
+  const std::string& quote = Connection.IdentifierQuote();
+  if (ref.Schema.empty()) return StructureQuery(ref.Table, quote, rowFilter);
+  return "SELECT * FROM " + platform::QuotedByDoubling(ref.Schema, quote, quote) + "." +
+         platform::QuotedByDoubling(ref.Table, quote, quote) + (rowFilter ? " WHERE 1=0" : "");
 }
 
 // SQLite's INTEGER PRIMARY KEY, the one key column declared INTEGER, is the
@@ -343,15 +354,16 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
         return std::make_pair(TextAttribute(Statement, 1, SQL_DESC_CATALOG_NAME),
                               TextAttribute(Statement, 1, SQL_DESC_SCHEMA_NAME));
       };
+      const TTableRef ref = Connection.TableRefOf(Table);
       if (Catalogue != nullptr && Catalogue->Read()) {
         // The rows of one call for every table: those of its name, as the
         // table's own call would give them.
-        catalogue = ColumnsOfTable(Catalogue->RowsNamed(Table), Table, described);
+        catalogue = ColumnsOfTable(Catalogue->RowsNamed(ref.Table), ref, described);
       } else {
         catalogue = ColumnsOfTable(
-            FetchCatalogue(Connection.NewStatement(), PatternOf(Table, sources.PatternEscape),
-                           sources.TypeModifier),
-            Table, described);
+            FetchCatalogue(Connection.NewStatement(), PatternOf(ref.Table, sources.PatternEscape),
+                           sources.TypeModifier, PatternOf(ref.Schema, sources.PatternEscape)),
+            ref, described);
       }
     } catch (const EDatabaseError&) {
       catalogue.clear();

@@ -8,9 +8,14 @@ void LookUpDriverPrimaryKeys(const TADOConnection& Connection, const std::string
                              std::vector<std::string>& Keys) {
   using namespace db::odbc;
   const THandle statement = Connection.NewStatement();
-  TWideText table(TableName);
-  const SQLRETURN result = SQLPrimaryKeysW(statement.Get(), nullptr, 0, nullptr, 0, table.Data(),
-                                           static_cast<SQLSMALLINT>(table.Length()));
+  // A table listed with its schema is looked up in that schema.
+  const TTableRef ref = Connection.TableRefOf(TableName);
+  TWideText schema(ref.Schema);
+  TWideText table(ref.Table);
+  const SQLRETURN result =
+      SQLPrimaryKeysW(statement.Get(), nullptr, 0, ref.Schema.empty() ? nullptr : schema.Data(),
+                      static_cast<SQLSMALLINT>(ref.Schema.empty() ? 0 : schema.Length()),
+                      table.Data(), static_cast<SQLSMALLINT>(table.Length()));
   try {
     Check(result, statement, "SQLPrimaryKeys");
   } catch (const EOdbcError& error) {

@@ -71,7 +71,7 @@ void TFormMain::btOpenClick() {
 
   FTableNames->Clear();
   std::vector<std::string> names;
-  ADOConnection1.GetTableNames(names);
+  FSession.TableNames(names);
   FTableNames->SetNames(names);
   ui->cbTable->setCurrentIndex(-1);  // no entry chosen until the user picks one
   ui->stbInfoPanel1->setText(Q(TableCountText(names.size())));

@@ -495,7 +495,11 @@ TEST_F(SnippetsOnPostgres, TableOfEveryType) {
   std::string connection = db_test::PgDirectString();
   const std::string database = "Database=" + Env("SORVANE_PG_DATABASE");
   connection.replace(connection.find(database), database.size(), "Database=" + scratch.Name());
-  CheckSnippets(kEveryType,
+  // The fixture has a table of that name in another schema too: both are
+  // listed with their schema.
+  Case everyType = kEveryType;
+  everyType.Table = everyType.TableSql = "\"public\".every_type";
+  CheckSnippets(everyType,
                 {"--connect", connection, "--user", Env("SORVANE_PG_USER"), "--password-env",
                  "SORVANE_PG_PASSWORD"},
                 "");

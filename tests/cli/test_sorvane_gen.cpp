@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GenProcess.h"
+#include "PgScratch.h"
 
 namespace {
 
@@ -593,3 +595,101 @@ TEST(AccessFile, ListsAndSaysThatTheDriverHasNoKeyLookup) {
 }
 
 }  // namespace
+
+// Tables in several PostgreSQL schemas: listed with their schema where the
+// bare name would not find them, and opened, described and generated under
+// the listed names.
+class PostgresSchemasTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SORVANE_REQUIRE_POSTGRES();
+    Scratch = std::make_unique<gen_test::TPgScratch>("sorvane_schemas_", "pg_schemas.sql");
+    test_support::WriteBytes(Folder / "names.txt",
+                             "#TITLE=names\r\n[###TABLE#][###SCHEMA#][###TABLENAME#]\r\n"
+                             "##F###FIELD#\r\n");
+    test_support::WriteBytes(Folder / "quoted.txt",
+                             "#TITLE=quoted\r\n#NAMEQUOTE=ON\r\n"
+                             "[###TABLE#][###SCHEMA#][###TABLENAME#]\r\n");
+  }
+  std::vector<std::string> With(std::vector<std::string> Args) const {
+    Args.insert(Args.begin(),
+                {"--user", Env("SORVANE_PG_USER"), "--password-env", "SORVANE_PG_PASSWORD",
+                 "--connect", Scratch->AdoString, "--formats-dir", Folder.Path().string()});
+    return Args;
+  }
+  std::unique_ptr<gen_test::TPgScratch> Scratch;
+  TempFolder Folder;
+};
+
+TEST_F(PostgresSchemasTest, TablesOfEverySchemaAreListedOpenedAndGenerated) {
+  const Result tables = RunGen(With({"tables"}));
+  ASSERT_EQ(tables.Status, 0) << tables.Err;
+  EXPECT_EQ(tables.Out,
+            "\"Sales Dept\".\"Orders\"\nelsewhere.far_away\nnc.customers\n\"public\".customers\n"
+            "plain\n販売.\"注文 一覧\"\n");
+
+  const struct {
+    std::string Table;
+    std::string FirstField;  // the key, from that schema's table
+    std::string Names;       // without #NAMEQUOTE
+    std::string Quoted;      // with #NAMEQUOTE=ON
+  } cases[] = {
+      {"nc.customers", "* code", "[nc.customers][nc][customers]", "[nc.customers][nc][customers]"},
+      {"\"public\".customers", "* id", "[\"public\".customers][public][customers]",
+       "[\"public\".customers][\"public\"][customers]"},
+      {"plain", "* id", "[plain][][plain]", "[plain][][plain]"},
+      {"elsewhere.far_away", "* far_id", "[elsewhere.far_away][elsewhere][far_away]",
+       "[elsewhere.far_away][elsewhere][far_away]"},
+      {"\"Sales Dept\".\"Orders\"", "* order_no", "[\"Sales Dept\".\"Orders\"][Sales Dept][Orders]",
+       "[\"Sales Dept\".\"Orders\"][\"Sales Dept\"][Orders]"},
+      {"販売.\"注文 一覧\"", "* 番号", "[販売.\"注文 一覧\"][販売][注文 一覧]",
+       "[販売.\"注文 一覧\"][販売][注文 一覧]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Table);
+    const Result fields = RunGen(With({"fields", c.Table}));
+    ASSERT_EQ(fields.Status, 0) << fields.Err;
+    EXPECT_EQ(fields.Out.substr(0, fields.Out.find('\t')), c.FirstField) << fields.Out;
+
+    const Result names = RunGen(With({"--format", "names.txt", "generate", c.Table}));
+    ASSERT_EQ(names.Status, 0) << names.Err;
+    EXPECT_EQ(names.Out.substr(0, names.Out.find("\r\n")), c.Names) << names.Out;
+    EXPECT_NE(names.Out.find("\r\n" + c.FirstField.substr(2) + "\r\n"), std::string::npos)
+        << names.Out;
+    const Result quoted = RunGen(With({"--format", "quoted.txt", "generate", c.Table}));
+    ASSERT_EQ(quoted.Status, 0) << quoted.Err;
+    EXPECT_EQ(quoted.Out.substr(0, quoted.Out.find("\r\n")), c.Quoted) << quoted.Out;
+  }
+  // A bare name that the list does not show is not taken.
+  const Result unlisted = RunGen(With({"fields", "customers"}));
+  EXPECT_EQ(unlisted.Status, 1) << unlisted.Err;
+}
+
+TEST_F(PostgresSchemasTest, AnUnreadableTableStopsOnlyItsOwnFile) {
+  // Planning the view's query divides by zero: the view is listed, but
+  // reading its structure fails.
+  Scratch->Sql("CREATE VIEW public.broken AS SELECT 1 / 0 AS x");
+  const std::string out = Folder / "out";
+  const Result files =
+      RunGen(With({"--format", "names.txt", "--output", out, "generate", "--all"}));
+  EXPECT_EQ(files.Status, 2) << files.Err;
+  EXPECT_NE(files.Err.find("テーブル broken を読めませんでした"), std::string::npos) << files.Err;
+  ExpectEveryLineNamed(files.Err);
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    written.push_back(entry.path().filename().string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"\"Sales Dept\".\"Orders\".txt", "\"public\".customers.txt",
+                                      "elsewhere.far_away.txt", "nc.customers.txt", "plain.txt",
+                                      "販売.\"注文 一覧\".txt"}));
+  EXPECT_EQ(ReadBytes(out + "/nc.customers.txt").substr(0, 31),
+            "[nc.customers][nc][customers]\r\n");
+
+  // Standard output stops at the table, as it always has.
+  const Result shown = RunGen(With({"--format", "names.txt", "generate", "--all"}));
+  EXPECT_EQ(shown.Status, 2) << shown.Err;
+  EXPECT_EQ(shown.Out, "");
+  ExpectEveryLineNamed(shown.Err);
+}

@@ -194,6 +194,45 @@ TEST_F(NameSettingsTest, NameQuoteQuotesTableAndFieldsWithTheSeparatorsOutside) 
                 kClosing);
 }
 
+TEST_F(NameSettingsTest, TableSchemaAndTableNameByTheNameSettings) {
+  // The table as listed: "###TABLE#" as it stands, or each part written as a
+  // name; "###SCHEMA#" written as a name; "###TABLENAME#" never quoted.
+  const Lines body = {"[###TABLE#][###SCHEMA#][###TABLENAME#][###DATABASE#]"};
+  const struct {
+    std::string Setting, Listed, Schema, Bare, Expected;
+  } cases[] = {
+      {"", "plain", "", "", "[plain][][plain][db]"},
+      {"", "\"Sales Dept\".\"Order\"", "Sales Dept", "Order",
+       "[\"Sales Dept\".\"Order\"][Sales Dept][Order][db]"},
+      {"#NAMEQUOTE=ON", "\"Sales Dept\".\"Order\"", "Sales Dept", "Order",
+       "[\"Sales Dept\".\"Order\"][\"Sales Dept\"][Order][db]"},
+      {"#NAMEQUOTE=ON", "nc.customers", "nc", "customers", "[nc.customers][nc][customers][db]"},
+      {"#NAMEQUOTE=ALWAYS", "nc.customers", "nc", "customers",
+       "[\"nc\".\"customers\"][\"nc\"][customers][db]"},
+      {"#NAMEQUOTE=ON", "Plain Name", "", "", "[\"Plain Name\"][][Plain Name][db]"},
+      {"#NAMEESCAPE=BACKSLASH", "\"a b\".t", "a b", "t", "[\\\"a b\\\".t][a b][t][db]"},
+      {"#NAMEQUOTE=ON\r\n#NAMEESCAPE=BACKSLASH", "\"a b\".t", "a b", "t",
+       "[\\\"a b\\\".t][\\\"a b\\\"][t][db]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Setting + " " + c.Listed);
+    Lines text = {"#TITLE=t"};
+    if (!c.Setting.empty()) text.push_back(c.Setting);
+    text.insert(text.end(), body.begin(), body.end());
+    template_test::WriteBytes(folder / "t.txt", CrLf(text));
+    Load(folder.Slash());
+    TRunInputs inputs;
+    inputs.DatabaseName = "db";
+    inputs.TableName = c.Listed;
+    inputs.SchemaName = c.Schema;
+    inputs.BareTableName = c.Bare;
+    inputs.Names = Postgres();
+    std::string source;
+    MakeSource(inputs, 0, source);
+    EXPECT_EQ(source, c.Expected + "\r\n" + kClosing);
+  }
+}
+
 TEST_F(NameSettingsTest, ParamsAndEscapesMakeLegalCode) {
   const Lines text = {"#AUTOQUO=OFF",
                       "#FIELDSEP=,",

@@ -64,6 +64,9 @@ TEST(TemplateLines, KindAndPieces) {
       {"##x=1", K::Body, {}},
       {"### Heading #", K::Body, {}},
       {"INSERT INTO ###TABLE# (", K::Body, {{12, 9, S::Placeholder}}},
+      {"class ###TABLENAME# -- ###SCHEMA#",
+       K::Body,
+       {{6, 13, S::Placeholder}, {23, 10, S::Placeholder}}},
       // Field placeholders pass through lines that are not repeated.
       {"###FIELD#", K::Body, {{0, 9, S::UnknownPlaceholder}}},
       {"-- ###DATABASE# ###Q#", K::Body, {{3, 12, S::Placeholder}, {16, 5, S::UnknownPlaceholder}}},

@@ -58,8 +58,8 @@ inline std::string PgDirectString(const std::string& Port = Env("SORVANE_PG_PORT
 
 // The tables of the PostgreSQL test database (pg_schema.sql) in the order they are listed.
 inline const std::vector<std::string> kPgTables = {
-    "elsewhere", "Parts",      "customer_names", "customers",
-    "notes",     "odd \"name", "order_lines",    "日本語 テーブル"};
+    "other.elsewhere", "Parts",      "customer_names", "customers",
+    "notes",           "odd \"name", "order_lines",    "日本語 テーブル"};
 
 // Every fact that TADOTable reads of Field, on one line, for comparing two
 // reads of one table.

@@ -44,7 +44,7 @@ CREATE TABLE "日本語 テーブル" ("列 一" integer PRIMARY KEY, "名前" v
 
 CREATE VIEW customer_names AS SELECT customer_id, name FROM customers;
 
--- A table in another schema: listed without its schema.
+-- A table in a schema off the search path: listed with its schema.
 CREATE SCHEMA other;
 CREATE TABLE other.elsewhere (id integer);
 

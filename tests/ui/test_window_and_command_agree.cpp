@@ -186,10 +186,8 @@ TEST_F(WindowAndCommand, PostgresGivesTheSameBytes) {
        {5, 3},
        "postgres_order_lines.txt"},
   };
-  // "elsewhere" lies in another schema: listed, but neither can open its fields.
-  for (const std::string& table : Tables()) {
-    if (table != "elsewhere") runs.push_back({table, {}, {}, EveryFormat(), ""});
-  }
+  // Every listed table, "other.elsewhere" of a schema off the search path too.
+  for (const std::string& table : Tables()) runs.push_back({table, {}, {}, EveryFormat(), ""});
   ExpectSame(runs, {"--connect", db_test::PgDirectString(), "--kind", "0", "--user",
                     Env("SORVANE_PG_USER"), "--password-env", "SORVANE_PG_PASSWORD"});
 }
