@@ -87,12 +87,13 @@ std::optional<int> SmallNumberIn(const std::string& Text) {
   return static_cast<int>(*number);
 }
 
-// The rows of a query of the catalogue through the layer's query object.
-std::vector<std::vector<std::string>> Rows(TADOConnection& Connection, const std::string& Sql,
-                                           const std::string& Table) {
+// The rows of a query of the catalogue through the layer's query object,
+// with its parameters bound in order (or the one table name).
+std::vector<std::vector<std::string>> RowsOf(TADOConnection& Connection, const std::string& Sql,
+                                             const std::vector<std::string>& Parameters) {
   TADOQuery query(Connection);
   query.SetSQL(Sql);
-  query.SetParameters({Table});
+  query.SetParameters(Parameters);
   query.Open();
   std::vector<std::vector<std::string>> rows;
   for (; !query.Eof(); query.Next()) {
@@ -101,6 +102,11 @@ std::vector<std::vector<std::string>> Rows(TADOConnection& Connection, const std
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::vector<std::vector<std::string>> Rows(TADOConnection& Connection, const std::string& Sql,
+                                           const std::string& Table) {
+  return RowsOf(Connection, Sql, {Table});
 }
 
 // Rows of name, type name, nullable, size, scale, time digits, auto-increment
@@ -611,21 +617,6 @@ struct TDeclaredColumn {
 void PrintTo(const TDeclaredColumn& C, std::ostream* Out) {
   *Out << C.Name << " " << C.Type << "(" << C.Size << ")" << (C.Nullable ? " NULL" : " NOT NULL")
        << (C.Key ? " KEY" : "") << (C.Auto ? " AUTO" : "");
-}
-
-std::vector<std::vector<std::string>> RowsOf(TADOConnection& Connection, const std::string& Sql,
-                                             const std::vector<std::string>& Parameters) {
-  TADOQuery query(Connection);
-  query.SetSQL(Sql);
-  query.SetParameters(Parameters);
-  query.Open();
-  std::vector<std::vector<std::string>> rows;
-  for (; !query.Eof(); query.Next()) {
-    std::vector<std::string> row;
-    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.FieldAsString(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 // Rows of name, type, size, nullable, key, auto ("YES" or "NO").
