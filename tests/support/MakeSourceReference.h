@@ -86,6 +86,7 @@ inline std::string Expand(const TFormatRec& F, const std::string& Stored, std::s
     ReplaceAll(copy, "###PASCAL#", PascalCase(raw, F.Language));
     ReplaceAll(copy, "###MAPTYPE#", "");
     ReplaceAll(copy, "###SAMPLE#", quote + F.Dummy + quote);
+    ReplaceAll(copy, "###AUTO#", "");
     out += copy;
     if (i + 1 < n) out += "\r\n";
   }
@@ -108,6 +109,9 @@ inline std::string MakeSource(const TFormatRec& F, const std::vector<std::string
       L.erase(0, 3);
       line = Expand(F, F.Lines[k], L, true, Where, Output, Where, Names);
     }
+    // The table name as given: no schema, its own name never written as a name.
+    ReplaceAll(line, "###SCHEMA#", "");
+    ReplaceAll(line, "###TABLENAME#", Table);
     ReplaceAll(line, "###TABLE#", WrittenName(F, Names, Table));
     ReplaceAll(line, "###DATABASE#", Database);
     text += line + "\r\n";
