@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "Commands.h"
 #include "DatabaseError.h"
@@ -78,15 +79,15 @@ std::string TGenerateCommand::TableText(const std::string& Table,
     flags.push_back(
         {!Holds(O.Skip, name), Holds(O.Where, name) || (O.WhereKeys && field.Facts.Key)});
   }
-  const TRunInputs inputs = Session.RunInputs(described, flags);
+  TRunInputs inputs = Session.RunInputs(described, flags);
   if (O.WhereKeys && inputs.WhereFields.empty()) {
     Say("警告: テーブル " + Table +
         " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
         "すべての行が対象になります。");
   }
-  std::string text = Session.RunText(inputs, static_cast<int>(FTicked.size()), [this](int Entry) {
-    return FTicked[static_cast<std::size_t>(Entry)];
-  });
+  std::string text =
+      Session.RunText(std::move(inputs), static_cast<int>(FTicked.size()),
+                      [this](int Entry) { return FTicked[static_cast<std::size_t>(Entry)]; });
   if (O.Lf) return WithLfLineEnds(text);
   return text;
 }

@@ -100,6 +100,13 @@ void TGenerationSession::SetTable(const std::string& Table) {
   FTableRef = FConnection.TableRefOf(Table);
 }
 
+void TGenerationSession::OpenTable(const std::string& Table) {
+  SetTable(Table);
+  if (FTable.Active()) FTable.Close();
+  FTable.SetTableName(FTableName);
+  FTable.Open();
+}
+
 void TGenerationSession::NameRun(TRunInputs& Run) const {
   Run.DatabaseName = FDatabaseName;
   Run.TableName = FTableName;
@@ -111,10 +118,7 @@ void TGenerationSession::NameRun(TRunInputs& Run) const {
 std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string& Table,
                                                                const TKeyPolicy& Policy,
                                                                std::optional<int> Kind) {
-  SetTable(Table);
-  if (FTable.Active()) FTable.Close();
-  FTable.SetTableName(FTableName);
-  FTable.Open();
+  OpenTable(Table);
   const TTableKeys keys = PrimaryKeys(FTableName, Policy, Kind);
   std::vector<TDescribedField> described = Describe(FTable.FieldList(), keys);
   FTable.Close();
@@ -123,11 +127,11 @@ std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string
 
 std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
                                                    std::optional<std::vector<TField>> Read) {
-  SetTable(Table);
-  if (Read) return std::move(*Read);
-  if (FTable.Active()) FTable.Close();
-  FTable.SetTableName(FTableName);
-  FTable.Open();
+  if (Read) {
+    SetTable(Table);
+    return std::move(*Read);
+  }
+  OpenTable(Table);
   std::vector<TField> fields = FTable.FieldList();
   FTable.Close();
   return fields;
@@ -194,16 +198,15 @@ TRunInputs TGenerationSession::RunInputs(const std::vector<TDescribedField>& Fie
   return inputs;
 }
 
-std::string TGenerationSession::RunText(const TRunInputs& Inputs, int EntryCount,
+std::string TGenerationSession::RunText(TRunInputs Inputs, int EntryCount,
                                         const std::function<bool(int Entry)>& Ticked,
                                         const std::function<void(int Entry)>& AfterEntry) const {
   // The session's names as they stand when each format runs: a table chosen
   // or a connection made while the window's run lets the message loop run
   // names the later formats.
-  TRunInputs run = Inputs;
-  NameRun(run);
-  return MakeRunText(run, EntryCount, Ticked, [&](int Entry) {
+  NameRun(Inputs);
+  return MakeRunText(Inputs, EntryCount, Ticked, [&](int Entry) {
     if (AfterEntry) AfterEntry(Entry);
-    NameRun(run);
+    NameRun(Inputs);
   });
 }

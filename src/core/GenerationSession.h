@@ -190,7 +190,7 @@ public:
   // The database name, table name and name rules are this session's as they
   // stand when each format is expanded, not those copied into Inputs: a
   // connect or a table choice during AfterEntry names the later formats.
-  std::string RunText(const TRunInputs& Inputs, int EntryCount,
+  std::string RunText(TRunInputs Inputs, int EntryCount,
                       const std::function<bool(int Entry)>& Ticked,
                       const std::function<void(int Entry)>& AfterEntry = {}) const;
 
@@ -198,6 +198,8 @@ private:
   std::vector<std::string> KeysFrom(const std::string& Table, TKeySource Source);
   // Sets the table name, and its schema and own name as the connection reads it.
   void SetTable(const std::string& Table);
+  // Sets the table name and opens the table object on it, closed first.
+  void OpenTable(const std::string& Table);
   // Puts this session's database and table names and name rules into Run.
   void NameRun(TRunInputs& Run) const;
 

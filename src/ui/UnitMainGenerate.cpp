@@ -198,7 +198,7 @@ void TFormMain::GenerationRun() {
   // The names as they stand when each format runs: a table chosen during the
   // run names the later formats.
   std::string result = FSession.RunText(
-      inputs, entries,
+      std::move(inputs), entries,
       [this](int Entry) {
         const QListWidgetItem* entry = ui->cbOutList->item(Entry);
         return entry != nullptr && entry->checkState() == Qt::Checked;
