@@ -20,10 +20,16 @@ inline constexpr int kRepeatedPlaceholderCount =
 
 // The placeholders of every body line, replaced after the others, in this
 // order.
+inline constexpr std::string_view kTableCamelPlaceholder = "###TABLECAMEL#";
+inline constexpr std::string_view kTablePascalPlaceholder = "###TABLEPASCAL#";
 inline constexpr std::string_view kSchemaPlaceholder = "###SCHEMA#";
 inline constexpr std::string_view kTableNamePlaceholder = "###TABLENAME#";
 inline constexpr std::string_view kTablePlaceholder = "###TABLE#";
 inline constexpr std::string_view kDatabasePlaceholder = "###DATABASE#";
+
+// "#NULLWRAP=": the text that wraps the mapped type of a nullable field,
+// with this marker where the type goes ("Optional[%]").
+inline constexpr char kNullWrapMarker = '%';
 
 // A blank in template syntax is any byte from 0 to 32.
 inline bool IsTemplateBlank(char c) {
