@@ -64,6 +64,56 @@ constexpr std::string_view kCSharpKeywords[] = {
     "unsafe",   "ushort",     "using",   "virtual",  "void",      "volatile", "while",
 };
 
+// Go's 25 keywords.
+constexpr std::string_view kGoKeywords[] = {
+    "break",  "case",        "chan", "const",   "continue", "default", "defer",
+    "else",   "fallthrough", "for",  "func",    "go",       "goto",    "if",
+    "import", "interface",   "map",  "package", "range",    "return",  "select",
+    "struct", "switch",      "type", "var",
+};
+// The reserved words of JavaScript, which TypeScript keeps, with those of
+// strict code (a module or a class is strict), and "arguments" and "eval",
+// which strict code cannot declare.
+constexpr std::string_view kTypeScriptKeywords[] = {
+    "arguments", "await",      "break",   "case",    "catch",      "class",     "const",
+    "continue",  "debugger",   "default", "delete",  "do",         "else",      "enum",
+    "eval",      "export",     "extends", "false",   "finally",    "for",       "function",
+    "if",        "implements", "import",  "in",      "instanceof", "interface", "let",
+    "new",       "null",       "package", "private", "protected",  "public",    "return",
+    "static",    "super",      "switch",  "this",    "throw",      "true",      "try",
+    "typeof",    "var",        "void",    "while",   "with",       "yield",
+};
+// Kotlin's hard keywords, the ones no name can be.
+constexpr std::string_view kKotlinKeywords[] = {
+    "as",     "break",     "class",  "continue", "do",        "else",  "false",
+    "for",    "fun",       "if",     "in",       "interface", "is",    "null",
+    "object", "package",   "return", "super",    "this",      "throw", "true",
+    "try",    "typealias", "typeof", "val",      "var",       "when",  "while",
+};
+// Rust's strict and reserved keywords of every edition (2018: async, await,
+// dyn, try; 2024: gen), and "_", which is no name either.
+constexpr std::string_view kRustKeywords[] = {
+    "Self",   "_",        "abstract", "as",     "async",   "await",    "become", "box",    "break",
+    "const",  "continue", "crate",    "do",     "dyn",     "else",     "enum",   "extern", "false",
+    "final",  "fn",       "for",      "gen",    "if",      "impl",     "in",     "let",    "loop",
+    "macro",  "match",    "mod",      "move",   "mut",     "override", "priv",   "pub",    "ref",
+    "return", "self",     "static",   "struct", "super",   "trait",    "true",   "try",    "type",
+    "typeof", "unsafe",   "unsized",  "use",    "virtual", "where",    "while",  "yield",
+};
+
+// Whether Words is sorted, as the binary search needs.
+template <std::size_t N>
+constexpr bool Sorted(const std::string_view (&Words)[N]) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (!(Words[i - 1] < Words[i])) return false;
+  }
+  return true;
+}
+static_assert(Sorted(kCppKeywords) && Sorted(kJavaKeywords) && Sorted(kPythonKeywords) &&
+                  Sorted(kCSharpKeywords) && Sorted(kGoKeywords) && Sorted(kTypeScriptKeywords) &&
+                  Sorted(kKotlinKeywords) && Sorted(kRustKeywords),
+              "each list sorted");
+
 template <std::size_t N>
 bool Holds(const std::string_view (&Words)[N], std::string_view Name) {
   return std::binary_search(std::begin(Words), std::end(Words), Name);
@@ -191,6 +241,10 @@ TCodeLanguage CodeLanguageOf(std::string_view Value) {
   if (v == "JAVA") return TCodeLanguage::Java;
   if (v == "PYTHON") return TCodeLanguage::Python;
   if (v == "CSHARP") return TCodeLanguage::CSharp;
+  if (v == "GO") return TCodeLanguage::Go;
+  if (v == "TYPESCRIPT") return TCodeLanguage::TypeScript;
+  if (v == "KOTLIN") return TCodeLanguage::Kotlin;
+  if (v == "RUST") return TCodeLanguage::Rust;
   return TCodeLanguage::None;
 }
 
@@ -204,6 +258,14 @@ bool IsLanguageKeyword(TCodeLanguage Language, std::string_view Name) {
       return Holds(kPythonKeywords, Name);
     case TCodeLanguage::CSharp:
       return Holds(kCSharpKeywords, Name);
+    case TCodeLanguage::Go:
+      return Holds(kGoKeywords, Name);
+    case TCodeLanguage::TypeScript:
+      return Holds(kTypeScriptKeywords, Name);
+    case TCodeLanguage::Kotlin:
+      return Holds(kKotlinKeywords, Name);
+    case TCodeLanguage::Rust:
+      return Holds(kRustKeywords, Name);
     case TCodeLanguage::None:
       break;
   }

@@ -9,10 +9,11 @@
 
 // The programming language of a template's code, whose keywords a variable
 // name must not be.
-enum class TCodeLanguage { None = 0, Cpp, Java, Python, CSharp };
+enum class TCodeLanguage { None = 0, Cpp, Java, Python, CSharp, Go, TypeScript, Kotlin, Rust };
 
-// The language a "#LANGUAGE" value names: "CPP", "JAVA", "PYTHON" or "CSHARP"
-// (blanks at the ends aside); None for any other.
+// The language a "#LANGUAGE" value names: "CPP", "JAVA", "PYTHON", "CSHARP",
+// "GO", "TYPESCRIPT", "KOTLIN" or "RUST" (blanks at the ends aside); None for
+// any other.
 TCodeLanguage CodeLanguageOf(std::string_view Value);
 
 // Whether Name is a keyword of Language (always false for None).

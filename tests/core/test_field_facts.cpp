@@ -50,6 +50,11 @@ TEST(FieldFacts, NameCasesSplitAtSeparatorsAndCaseChanges) {
       {"", TCodeLanguage::None, "_", "_"},
       {"class", TCodeLanguage::Java, "class_", "Class"},
       {"Default", TCodeLanguage::CSharp, "default_", "Default"},
+      {"TYPE", TCodeLanguage::Go, "type_", "Type"},
+      {"Package", TCodeLanguage::TypeScript, "package_", "Package"},
+      {"when", TCodeLanguage::Kotlin, "when_", "When"},
+      {"self", TCodeLanguage::Rust, "self_", "Self_"},
+      {"async", TCodeLanguage::Rust, "async_", "Async"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

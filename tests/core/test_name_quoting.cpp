@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NameQuoting.h"
@@ -115,6 +116,20 @@ TEST(ParameterNames, AreLegalDistinctAndNeverAKeyword) {
       {{"from", "None", "none"}, TCodeLanguage::Python, {"from_", "None_", "none"}},
       {{"ref", "string", "operator"}, TCodeLanguage::CSharp, {"ref_", "string_", "operator_"}},
       {{"emit", "readonly", "delete"}, TCodeLanguage::Cpp, {"emit_", "readonly", "delete_"}},
+      // Keywords only: predeclared names ("string"), contextual and soft
+      // keywords ("type" in TypeScript, "data" in Kotlin, "union" in Rust)
+      // can be names.
+      {{"type", "func", "range", "string"},
+       TCodeLanguage::Go,
+       {"type_", "func_", "range_", "string"}},
+      {{"function", "let", "eval", "type", "number"},
+       TCodeLanguage::TypeScript,
+       {"function_", "let_", "eval_", "type", "number"}},
+      {{"fun", "val", "when", "data"}, TCodeLanguage::Kotlin, {"fun_", "val_", "when_", "data"}},
+      {{"fn", "match", "dyn", "try", "union", "_"},
+       TCodeLanguage::Rust,
+       {"fn_", "match_", "dyn_", "try_", "union", "__"}},
+      {{"fn", "fun", "func"}, TCodeLanguage::Go, {"fn", "fun", "func_"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Names.front());
@@ -122,6 +137,17 @@ TEST(ParameterNames, AreLegalDistinctAndNeverAKeyword) {
   }
   EXPECT_EQ(CodeLanguageOf(" PYTHON "), TCodeLanguage::Python);
   EXPECT_EQ(CodeLanguageOf("python"), TCodeLanguage::None);
+  const std::pair<const char*, TCodeLanguage> named[] = {{"CPP", TCodeLanguage::Cpp},
+                                                         {"JAVA", TCodeLanguage::Java},
+                                                         {"CSHARP", TCodeLanguage::CSharp},
+                                                         {"GO", TCodeLanguage::Go},
+                                                         {"TYPESCRIPT", TCodeLanguage::TypeScript},
+                                                         {"KOTLIN", TCodeLanguage::Kotlin},
+                                                         {"RUST", TCodeLanguage::Rust},
+                                                         {"Rust", TCodeLanguage::None},
+                                                         {"GOLANG", TCodeLanguage::None},
+                                                         {"JAVASCRIPT", TCodeLanguage::None}};
+  for (const auto& [value, language] : named) EXPECT_EQ(CodeLanguageOf(value), language) << value;
 }
 
 class NameSettingsTest : public ::testing::Test {
