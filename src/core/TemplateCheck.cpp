@@ -6,6 +6,7 @@
 #include <string>
 
 #include "StringRules.h"
+#include "TemplateCondition.h"
 #include "TemplateSyntax.h"
 
 namespace {
@@ -37,6 +38,7 @@ enum class Setting {
   NameEscape,
   TrimEnd,
   Language,
+  NullWrap,
   Type,
   TypeNull
 };
@@ -50,7 +52,8 @@ constexpr NamedSetting kSettings[] = {
     {"#AUTOQUO", Setting::AutoQuo},     {"#DUMMY", Setting::Dummy},
     {"#FIELDSEP", Setting::FieldSep},   {"#WHERESEP", Setting::WhereSep},
     {"#NAMEQUOTE", Setting::NameQuote}, {"#NAMEESCAPE", Setting::NameEscape},
-    {"#TRIMEND", Setting::TrimEnd},     {"#LANGUAGE", Setting::Language}};
+    {"#TRIMEND", Setting::TrimEnd},     {"#LANGUAGE", Setting::Language},
+    {"#NULLWRAP", Setting::NullWrap}};
 constexpr std::string_view kTypePrefix = "#TYPE.";
 constexpr std::string_view kTypeNullPrefix = "#TYPENULL.";
 
@@ -109,10 +112,79 @@ std::size_t PrefixOf(std::string_view Line, bool& Where) {
   return field + (Where ? 3 : 0);
 }
 
+// What a body line is, as the expansion reads it, standing inside a block
+// or not.
+struct BodyLine {
+  bool Repeated = false;   // written per field: its field placeholders are replaced
+  bool Where = false;      // per where field
+  std::size_t Prefix = 0;  // "##F", "##W", "##F##W", or the "##" of a block's "##[...]"
+  std::size_t ConditionAt = 0;
+  TConditionText Condition;   // at ConditionAt
+  std::size_t TextStart = 0;  // the text, whose placeholders are replaced, from here
+  bool Opens = false;         // it opens a block
+  bool Closes = false;        // "##}" closing the block it stands in
+  bool EndsBlock = false;     // a "##F" or "##W" line inside a block
+  std::size_t Misplaced = 0;  // the length of a "##}" or "##[...]" outside a block
+};
+
+BodyLine ReadBodyLine(std::string_view Line, TTemplateBlock Block) {
+  BodyLine b;
+  bool where = false;
+  const std::size_t prefix = PrefixOf(Line, where);
+  if (Block != TTemplateBlock::None) {
+    if (ClosesBlock(Line)) {
+      b.Closes = true;
+      return b;
+    }
+    if (prefix == 0) {
+      b.Repeated = true;
+      b.Where = Block == TTemplateBlock::Where;
+      if (IsBlockConditionLine(Line)) {
+        b.ConditionAt = 2;
+        b.Condition = ReadCondition(Line.substr(2));
+        if (b.Condition.Is == TConditionText::Good) {
+          b.Prefix = 2;
+          b.TextStart = 2 + b.Condition.Length;
+        }
+      }
+      return b;
+    }
+    b.EndsBlock = true;  // and it is read as a line outside a block
+  }
+  if (prefix == 0) {
+    if (ClosesBlock(Line)) {
+      b.Misplaced = 3;
+    } else if (IsBlockConditionLine(Line)) {
+      const TConditionText condition = ReadCondition(Line.substr(2));
+      if (condition.Is != TConditionText::None) b.Misplaced = 2 + condition.Length;
+    }
+    return b;
+  }
+  b.Repeated = true;
+  b.Where = where;
+  b.Prefix = prefix;
+  b.ConditionAt = prefix;
+  b.Condition = ReadCondition(Line.substr(prefix));
+  b.TextStart = prefix;
+  if (b.Condition.Is == TConditionText::Good) b.TextStart += b.Condition.Length;
+  b.Opens = b.Condition.Is != TConditionText::Faulty && OpensBlock(Line.substr(b.TextStart));
+  return b;
+}
+
+// Whether a condition writes its line (or block) once or twice at most, not
+// once per field: it has FIRST or LAST, not negated.
+bool WrittenOnce(const TConditionText& Condition) {
+  if (Condition.Is != TConditionText::Good) return false;
+  const auto& terms = Condition.Condition.Terms();
+  return std::any_of(terms.begin(), terms.end(), [](const TLineCondition::TTerm& Term) {
+    return Term.Positional && !Term.Negated;
+  });
+}
+
 // ---- placeholders ----
 
 // The placeholders of field and where lines, in the order the expansion
-// replaces them, then the four of every body line, replaced after them.
+// replaces them, then the six of every body line, replaced after them.
 // kNames[0, kRepeatedCount) are replaced in repeated lines only.
 constexpr int kRepeatedCount = kRepeatedPlaceholderCount;
 constexpr std::string_view kNames[] = {
@@ -121,9 +193,9 @@ constexpr std::string_view kNames[] = {
     kRepeatedPlaceholders[6],  kRepeatedPlaceholders[7],  kRepeatedPlaceholders[8],
     kRepeatedPlaceholders[9],  kRepeatedPlaceholders[10], kRepeatedPlaceholders[11],
     kRepeatedPlaceholders[12], kRepeatedPlaceholders[13], kRepeatedPlaceholders[14],
-    kSchemaPlaceholder,        kTableNamePlaceholder,     kTablePlaceholder,
-    kDatabasePlaceholder};
-constexpr int kNameCount = kRepeatedCount + 4;
+    kTableCamelPlaceholder,    kTablePascalPlaceholder,   kSchemaPlaceholder,
+    kTableNamePlaceholder,     kTablePlaceholder,         kDatabasePlaceholder};
+constexpr int kNameCount = kRepeatedCount + 6;
 static_assert(sizeof kNames / sizeof kNames[0] == kNameCount, "every placeholder once");
 constexpr int kFieldId = 0;
 constexpr int kDummyId = 1;
@@ -226,7 +298,7 @@ std::string UnknownSettingText(std::string_view Name) {
 struct ChoiceSetting {
   Setting Which;
   std::string_view Name;
-  std::string_view Values[4];
+  std::string_view Values[8];
   std::string_view Listed;
   std::string_view Otherwise;
 };
@@ -245,8 +317,8 @@ constexpr ChoiceSetting kChoices[] = {
      "OFF と同じになります。"},
     {Setting::Language,
      "#LANGUAGE",
-     {"CPP", "JAVA", "PYTHON", "CSHARP"},
-     "CPP、JAVA、PYTHON か CSHARP",
+     {"CPP", "JAVA", "PYTHON", "CSHARP", "GO", "TYPESCRIPT", "KOTLIN", "RUST"},
+     "CPP、JAVA、PYTHON、CSHARP、GO、TYPESCRIPT、KOTLIN か RUST",
      "言語の指定がないのと同じになります。"},
 };
 
@@ -300,6 +372,76 @@ std::string TypeKeyProblem(std::string_view Prefix, std::string_view Key) {
   return std::string();
 }
 
+// The problem of a #NULLWRAP value, or "" when it has the "%" where the
+// mapped type goes.
+std::string NullWrapProblem(std::string_view RawValue) {
+  if (RawValue.find(kNullWrapMarker) != std::string_view::npos) return std::string();
+  const std::string_view value = TrimTemplateEnd(TrimTemplateStart(RawValue));
+  std::string text = "#NULLWRAP の値";
+  text += value.empty() ? "がありません" : Quoted(value) + "に % がありません";
+  text += "（Optional[%] のように、型の入る所に % を書きます）。この行は無視されます。";
+  return text;
+}
+
+const char kNullWrapOrderText[] =
+    "#TYPENULL. の行もあります。NULL を取るフィールドの型は、#TYPENULL.<型か分類> があれば"
+    "それ（包まれません）、なければ #TYPE.<型か分類> を #NULLWRAP で包んだもの、"
+    "どちらもなければ #TYPENULL.*、その次が #TYPE.* を包んだものです。";
+
+// The problem of a condition that is none, Text being "[...]" as the line
+// has it. Its Problem is the unknown word ("KYE"), or the term that is wrong:
+// a place word joined with another by "|" ("KEY|FIRST"), or one that lacks a
+// word beside "!" or "|" ("!", "KEY||AUTO").
+std::string ConditionProblemText(std::string_view Text, const std::string& Problem) {
+  const std::string asItStands = Quoted(Text) + "は条件にならず、そのまま出力されます。";
+  const std::string_view term =
+      std::string_view(Problem).substr(!Problem.empty() && Problem[0] == '!' ? 1 : 0);
+  const bool lacksWord = term.empty() || term.front() == '|' || term.back() == '|' ||
+                         term.find("||") != std::string_view::npos;
+  if (lacksWord) {
+    return "条件の" + Quoted(Problem) + "は、「!」か「|」の隣に言葉がありません。" + asItStands;
+  }
+  if (Problem.find('|') != std::string::npos) {
+    return "条件の" + Quoted(Problem) + "：FIRST と LAST は、ほかの言葉と | でつなげません。" +
+           asItStands;
+  }
+  return "条件の言葉" + Quoted(Problem) +
+         "はありません（KEY、AUTO、NULL、SIZE、ALL、FIRST、LAST か、TEXT などの分類）。" +
+         asItStands;
+}
+
+std::string RepeatedName(bool Where) {
+  return Where ? "##W" : "##F";
+}
+
+// A block without its "##}": Ender is the line (1-based) of the "##F" or
+// "##W" line that ends it, 0 at the end of the template, -1 at the end of the
+// body lines the loader reads.
+std::string NotClosedText(bool Where, int Ender, bool EnderWhere) {
+  std::string text = "この " + RepeatedName(Where) + " のブロックを閉じる ##} がありません。";
+  if (Ender > 0) {
+    text += "ブロックは" + std::to_string(Ender) + "行目の " + RepeatedName(EnderWhere) +
+            " の行の前で終わります。";
+  } else if (Ender == 0) {
+    text += "ブロックはテンプレートの終わりまで続きます。";
+  } else {
+    text += "ブロックは読み込まれる本文の終わり（1024行目）までです。";
+  }
+  return text;
+}
+
+const char kEmptyBlockText[] = "ブロックに行がありません。何も出力されません。";
+
+const char kStrayCloseText[] =
+    "##} の前に、閉じるブロック（##F{ か ##W{ で始まる）がありません。"
+    "この行はそのまま出力されます。";
+
+std::string StrayConditionText(std::string_view Text) {
+  return Quoted(Text) +
+         "の条件はブロック（##F{ から ##} "
+         "まで）の中でしか使えません。この行はそのまま出力されます。";
+}
+
 std::string NotReplacedText(std::string_view Token, int Id) {
   if (Id >= 0 && Id < kRepeatedCount) {
     return Quoted(Token) + "は ##F か ##W で始まる行でしか置き換わりません。" +
@@ -308,9 +450,12 @@ std::string NotReplacedText(std::string_view Token, int Id) {
   return Quoted(Token) + "は置き換え文字ではありません。そのまま出力されます。";
 }
 
-std::string NoRepetitionText(bool Where) {
-  std::string text = Where ? "##W" : "##F";
-  text += " の行に ###FIELD# などの置き換え文字がありません。";
+// Conditional: the line has a condition; Block: the lines of a block have none.
+std::string NoRepetitionText(bool Where, bool Conditional, bool Block) {
+  std::string text = RepeatedName(Where);
+  text += Block ? " のブロックの行に" : " の行に";
+  text += " ###FIELD# などの置き換え文字がありません。";
+  if (Conditional) text += Where ? "条件に合う " : "条件に合う";
   text += Where ? "WHERE のフィールド" : "出力フィールド";
   text += "の数だけ同じ行が並びます。";
   return text;
@@ -447,6 +592,8 @@ static_assert(kRepeatedPlaceholders[kSeparatorId] == "###C#", "the separator pla
 enum Order {
   kTextOrder,
   kSettingOrder,
+  kConditionOrder,
+  kBlockOrder,
   kPlaceholderOrder,
   kRepetitionOrder,
   kLimitOrder,
@@ -460,19 +607,28 @@ enum Order {
 
 }  // namespace
 
-TTemplateLineKind KindOfTemplateLine(std::string_view Line) {
+TTemplateBlock BlockAfterTemplateLine(std::string_view Line, TTemplateBlock Block) {
+  if (IsHashLine(Line)) return Block;
+  const BodyLine b = ReadBodyLine(Line, Block);
+  if (b.Opens) return b.Where ? TTemplateBlock::Where : TTemplateBlock::Field;
+  if (Block != TTemplateBlock::None && !b.Closes && !b.EndsBlock) return Block;
+  return TTemplateBlock::None;
+}
+
+TTemplateLineKind KindOfTemplateLine(std::string_view Line, TTemplateBlock Block) {
   if (IsHashLine(Line)) {
     const SettingPieces pieces = SettingPiecesOf(Line);
     if (!pieces.IsSetting) return TTemplateLineKind::Comment;
     return pieces.Which == Setting::Unknown ? TTemplateLineKind::UnknownSetting
                                             : TTemplateLineKind::Setting;
   }
-  bool where = false;
-  if (PrefixOf(Line, where) == 0) return TTemplateLineKind::Body;
-  return where ? TTemplateLineKind::WhereLine : TTemplateLineKind::FieldLine;
+  const BodyLine b = ReadBodyLine(Line, Block);
+  if (b.Closes) return TTemplateLineKind::BlockEnd;
+  if (!b.Repeated) return TTemplateLineKind::Body;
+  return b.Where ? TTemplateLineKind::WhereLine : TTemplateLineKind::FieldLine;
 }
 
-std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line) {
+std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line, TTemplateBlock Block) {
   std::vector<TTemplateSpan> spans;
   if (IsHashLine(Line)) {
     const SettingPieces pieces = SettingPiecesOf(Line);
@@ -484,11 +640,24 @@ std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line) {
     }
     return spans;
   }
-  bool where = false;
-  const std::size_t prefix = PrefixOf(Line, where);
-  if (prefix > 0) spans.push_back({0, prefix, TTemplateSpanKind::Prefix});
+  const BodyLine b = ReadBodyLine(Line, Block);
+  if (b.Closes) {
+    spans.push_back({0, 3, TTemplateSpanKind::BlockClose});
+    return spans;
+  }
+  if (b.Misplaced > 0) spans.push_back({0, b.Misplaced, TTemplateSpanKind::Misplaced});
+  if (b.Prefix > 0) spans.push_back({0, b.Prefix, TTemplateSpanKind::Prefix});
+  if (b.Condition.Is != TConditionText::None) {
+    spans.push_back({b.ConditionAt, b.Condition.Length,
+                     b.Condition.Is == TConditionText::Good ? TTemplateSpanKind::Condition
+                                                            : TTemplateSpanKind::FaultyCondition});
+  }
+  if (b.Opens) {
+    spans.push_back({Line.find('{', b.TextStart), 1, TTemplateSpanKind::BlockOpen});
+    return spans;
+  }
   LineScanner scanner;
-  for (const Token& t : scanner.Scan(Line.substr(prefix), prefix, prefix > 0)) {
+  for (const Token& t : scanner.Scan(Line.substr(b.TextStart), b.TextStart, b.Repeated)) {
     spans.push_back(
         {t.Start, t.Length,
          t.Replaced ? TTemplateSpanKind::Placeholder : TTemplateSpanKind::UnknownPlaceholder});
@@ -514,6 +683,8 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   std::string_view title;
   int titleLine = 0;
   int bodyLines = 0;
+  bool typeNullWritten = false;
+  int nullWrapLine = 0;  // the last #NULLWRAP that wraps
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const int number = static_cast<int>(i) + 1;
@@ -554,7 +725,12 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
         problem = TypeKeyProblem(kTypePrefix, name.substr(kTypePrefix.size()));
         break;
       case Setting::TypeNull:
+        typeNullWritten = true;
         problem = TypeKeyProblem(kTypeNullPrefix, name.substr(kTypeNullPrefix.size()));
+        break;
+      case Setting::NullWrap:
+        problem = NullWrapProblem(value);
+        if (problem.empty()) nullWrapLine = number;
         break;
       default:
         problem = ChoiceProblem(which, value);
@@ -562,6 +738,36 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     }
     if (!problem.empty()) found.push_back({number, kSettingOrder, std::move(problem)});
   }
+
+  if (nullWrapLine > 0 && typeNullWritten) {
+    found.push_back({nullWrapLine, kSettingOrder, kNullWrapOrderText});
+  }
+
+  // The block that the body lines stand in, and what its lines have.
+  int lastLoaded = static_cast<int>(lines.size());  // the line of the last body line read
+  TTemplateBlock block = TTemplateBlock::None;
+  struct {
+    int Line = 0;
+    bool Where = false;
+    bool Once = false;
+    bool Conditional = false;
+    int Lines = 0;
+    bool HasRepetition = false;
+  } open;
+  // Lines past the body lines the loader reads open, end and close no block.
+  const auto endBlock = [&](int Ender, bool EnderWhere, bool Closed) {
+    block = TTemplateBlock::None;
+    if (open.Line > lastLoaded) return;
+    if (!Closed) {
+      found.push_back({open.Line, kBlockOrder, NotClosedText(open.Where, Ender, EnderWhere)});
+    }
+    if (open.Lines == 0) {
+      found.push_back({open.Line, kBlockOrder, kEmptyBlockText});
+    } else if (!open.HasRepetition && !open.Once) {
+      found.push_back(
+          {open.Line, kRepetitionOrder, NoRepetitionText(open.Where, open.Conditional, true)});
+    }
+  };
 
   LineScanner scanner;
   int body = 0;
@@ -571,11 +777,37 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     if (IsHashLine(line)) continue;
     if (++body == kFormatBodyLines + 1) {
       found.push_back({number, kLimitOrder, DroppedText(bodyLines - kFormatBodyLines)});
+      lastLoaded = number - 1;
+      if (block != TTemplateBlock::None) endBlock(-1, false, false);
     }
-    bool where = false;
-    const std::size_t prefix = PrefixOf(line, where);
-    const bool repeated = prefix > 0;
-    const std::vector<Token>& tokens = scanner.Scan(line.substr(prefix), prefix, repeated);
+    const BodyLine b = ReadBodyLine(line, block);
+    if (b.EndsBlock) endBlock(number, b.Where, false);
+    if (b.Closes) {
+      endBlock(number, false, true);
+      continue;
+    }
+    if (b.Misplaced > 0 && number <= lastLoaded) {
+      found.push_back({number, kBlockOrder,
+                       ClosesBlock(line) ? std::string(kStrayCloseText)
+                                        : StrayConditionText(line.substr(0, b.Misplaced))});
+    }
+    if (b.Condition.Is == TConditionText::Faulty) {
+      found.push_back({number, kConditionOrder,
+                       ConditionProblemText(line.substr(b.ConditionAt, b.Condition.Length),
+                                            b.Condition.Problem)});
+    }
+    if (b.Opens) {
+      block = b.Where ? TTemplateBlock::Where : TTemplateBlock::Field;
+      open = {};
+      open.Line = number;
+      open.Where = b.Where;
+      open.Once = WrittenOnce(b.Condition);
+      open.Conditional = b.Condition.Is == TConditionText::Good;
+      continue;
+    }
+    const bool inBlock = block != TTemplateBlock::None;
+    const std::size_t rest = b.TextStart;
+    const std::vector<Token>& tokens = scanner.Scan(line.substr(rest), rest, b.Repeated);
     bool hasRepetition = false;
     for (const Token& t : tokens) {
       if (!t.Replaced) {
@@ -584,8 +816,15 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
       }
       hasRepetition = hasRepetition || (t.Replaced && t.Id < kRepeatedCount);
     }
-    if (!repeated) continue;
-    if (!hasRepetition) found.push_back({number, kRepetitionOrder, NoRepetitionText(where)});
+    if (!b.Repeated) continue;
+    const bool where = b.Where;
+    if (inBlock) {
+      ++open.Lines;
+      open.HasRepetition = open.HasRepetition || hasRepetition;
+    } else if (!hasRepetition && !WrittenOnce(b.Condition)) {
+      found.push_back({number, kRepetitionOrder,
+                       NoRepetitionText(where, b.Condition.Is == TConditionText::Good, false)});
+    }
     if (!autoQuo) {
       const bool separator = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.Replaced && t.Id == kSeparatorId;
@@ -595,16 +834,18 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
       }
       continue;
     }
-    const int separated = SeparatedId(line, where);
+    const std::string_view text = line.substr(rest);
+    const int separated = SeparatedId(text, where);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
       if (!tokens[k].Replaced || tokens[k].Id != separated) continue;
-      const std::string_view quote = QuoteBeside(line, prefix, tokens, k, where, textQ);
+      const std::string_view quote = QuoteBeside(line, rest, tokens, k, where, textQ);
       if (!quote.empty()) {
         found.push_back(
             {number, kQuoteOrder, QuoteText(autoQuoWritten, where, kNames[separated], quote)});
       }
     }
   }
+  if (block != TTemplateBlock::None) endBlock(0, false, false);
 
   // Line ends: the editor shows every line, also an empty last one.
   const int shownLines =

@@ -28,16 +28,19 @@ struct TTemplateCheckInput {
 
 // The problems, in line order, and within a line in this order: bytes that
 // are no text (control codes other than the tab, U+FFFD of bytes no encoding
-// reads), settings (unknown names, values the setting does not take),
-// "###...#" text that the line does not replace, a field or where line
-// without a repetition placeholder, the first body line past the 1024 a
-// format holds, a quote where #AUTOQUO puts the separator, a ###C# that
-// writes nothing (#AUTOQUO off and no #FIELDSEP, on where lines #WHERESEP),
-// a lone LF at the line's end, bytes after the byte 26 that ends the text
-// (on the last line), a title that another format has, characters that the
-// file's encoding cannot hold. The lines are checked as the editor shows
-// them, which is how saving writes them. This is the list of the format
-// editor and of "sorvane-gen check".
+// reads), settings (unknown names, values the setting does not take, a
+// #NULLWRAP without "%", and a note of which of #NULLWRAP and #TYPENULL.
+// wins when a template has both), a condition that is none ("[KYE]",
+// "[KEY|FIRST]"), blocks ("##F{" without its "##}", a "##}" or "##[...]"
+// line outside a block, a block without lines), "###...#" text that the line
+// does not replace, a field or where line (or block) without a repetition
+// placeholder, the first body line past the 1024 a format holds, a quote
+// where #AUTOQUO puts the separator, a ###C# that writes nothing (#AUTOQUO
+// off and no #FIELDSEP, on where lines #WHERESEP), a lone LF at the line's
+// end, bytes after the byte 26 that ends the text (on the last line), a title
+// that another format has, characters that the file's encoding cannot hold.
+// The lines are checked as the editor shows them, which is how saving writes
+// them. This is the list of the format editor and of "sorvane-gen check".
 std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input);
 
 // The input of CheckTemplate for Text shown in the editor of File: its lone
@@ -50,22 +53,59 @@ std::vector<TTemplateProblem> CheckTemplateFile(const std::string& Bytes,
                                                 const std::string& FileName,
                                                 const std::vector<std::string>& OtherTitles);
 
+// Where a line stands as to the blocks of repeated lines ("##F{" or
+// "##W[KEY]{" up to "##}"): outside every block, or inside one opened by a
+// field line or by a where line.
+enum class TTemplateBlock { None, Field, Where };
+
+// The block that the line after Line stands in, when Line stands in Block: a
+// repeated line whose text after its condition is "{" opens one, "##}" closes
+// it, a "##F" or "##W" line ends it (and may open the next); comments and
+// settings leave it as it is. Start with None at the first line.
+TTemplateBlock BlockAfterTemplateLine(std::string_view Line, TTemplateBlock Block);
+
 // How the loader reads a line: a "#" line (not "##") without "=" is a comment,
 // with "=" a setting, known or not; a "##F" line is repeated per output field,
 // a "##W" or "##F##W" line per where field; every other line is body text.
 // A known setting with a value it does not take is still a Setting. A "#"
 // line with "=" whose name has a blank or a byte outside ASCII ("# a = b")
-// counts as a Comment: the loader ignores it just the same.
-enum class TTemplateLineKind { Comment, Setting, UnknownSetting, FieldLine, WhereLine, Body };
-TTemplateLineKind KindOfTemplateLine(std::string_view Line);
+// counts as a Comment: the loader ignores it just the same. Inside a block
+// (Block), the "##}" that closes it is a BlockEnd, and its other body lines
+// are repeated as its opening line is: FieldLine or WhereLine.
+enum class TTemplateLineKind {
+  Comment,
+  Setting,
+  UnknownSetting,
+  FieldLine,
+  WhereLine,
+  Body,
+  BlockEnd
+};
+TTemplateLineKind KindOfTemplateLine(std::string_view Line,
+                                     TTemplateBlock Block = TTemplateBlock::None);
 
-// Pieces of a line for the colours: the "##F", "##W" or "##F##W" prefix; the
-// name of a setting (up to "=", without blanks at its end) and its value
-// (from the first byte after the blanks that follow "=", to the line's end);
-// placeholders the line replaces, and "###NAME#" text (NAME of ASCII
-// letters, digits and "_") that it writes as it stands: an unknown name, or a
-// placeholder of field and where lines on a line that is not repeated.
-enum class TTemplateSpanKind { Prefix, SettingName, SettingValue, Placeholder, UnknownPlaceholder };
+// Pieces of a line for the colours: the "##F", "##W" or "##F##W" prefix (and
+// the "##" of a block's "##[...]" line); the name of a setting (up to "=",
+// without blanks at its end) and its value (from the first byte after the
+// blanks that follow "=", to the line's end); a condition ("[!KEY]") and one
+// that is none ("[KYE]", written as it stands); the "{" that opens a block,
+// the "##}" that closes it, and a "##}" or "##[...]" outside a block
+// (Misplaced: written as it stands); placeholders the line replaces, and
+// "###NAME#" text (NAME of ASCII letters, digits and "_") that it writes as
+// it stands: an unknown name, or a placeholder of field and where lines on a
+// line that is not repeated.
+enum class TTemplateSpanKind {
+  Prefix,
+  SettingName,
+  SettingValue,
+  Placeholder,
+  UnknownPlaceholder,
+  Condition,
+  FaultyCondition,
+  BlockOpen,
+  BlockClose,
+  Misplaced
+};
 struct TTemplateSpan {
   std::size_t Start;  // byte offsets in the UTF-8 line
   std::size_t Length;
@@ -75,5 +115,7 @@ inline bool operator==(const TTemplateSpan& A, const TTemplateSpan& B) {
   return A.Start == B.Start && A.Length == B.Length && A.Kind == B.Kind;
 }
 
-// The pieces of Line, by start; a comment has none. Linear in the line's size.
-std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line);
+// The pieces of Line (standing in Block), by start; a comment has none.
+// Linear in the line's size.
+std::vector<TTemplateSpan> SpansOfTemplateLine(std::string_view Line,
+                                               TTemplateBlock Block = TTemplateBlock::None);

@@ -91,12 +91,101 @@ TEST(TemplateLines, KindAndPieces) {
       {"##F###C###FIELD#", K::FieldLine, {{0, 3, S::Prefix}, {7, 9, S::Placeholder}}},
       {"##F###FIELD###DUMMY#", K::FieldLine, {{0, 3, S::Prefix}, {3, 9, S::Placeholder}}},
       {"##F　###FIELD#、", K::FieldLine, {{0, 3, S::Prefix}, {6, 9, S::Placeholder}}},
+      // Conditions, and text that is none.
+      {"##F[KEY]    @Id", K::FieldLine, {{0, 3, S::Prefix}, {3, 5, S::Condition}}},
+      {"##F##W[KEY]WHERE ###FIELD#",
+       K::WhereLine,
+       {{0, 6, S::Prefix}, {6, 5, S::Condition}, {17, 9, S::Placeholder}}},
+      {"##F[KYE]###FIELD#",
+       K::FieldLine,
+       {{0, 3, S::Prefix}, {3, 5, S::FaultyCondition}, {8, 9, S::Placeholder}}},
+      {"##F[###FIELD#]", K::FieldLine, {{0, 3, S::Prefix}, {4, 9, S::Placeholder}}},
+      {"##F[i]", K::FieldLine, {{0, 3, S::Prefix}}},
+      // Blocks: the opening line, and block lines outside a block.
+      {"##F{", K::FieldLine, {{0, 3, S::Prefix}, {3, 1, S::BlockOpen}}},
+      {"##W[!KEY] { ",
+       K::WhereLine,
+       {{0, 3, S::Prefix}, {3, 6, S::Condition}, {10, 1, S::BlockOpen}}},
+      {"##F[KYE]{", K::FieldLine, {{0, 3, S::Prefix}, {3, 5, S::FaultyCondition}}},
+      {"##}", K::Body, {{0, 3, S::Misplaced}}},
+      {"##[NULL] ###FIELD#", K::Body, {{0, 8, S::Misplaced}, {9, 9, S::UnknownPlaceholder}}},
+      {"##[i]", K::Body, {}},
+      {"class ###TABLEPASCAL# : ###TABLECAMEL#",
+       K::Body,
+       {{6, 15, S::Placeholder}, {24, 14, S::Placeholder}}},
+      {"#NULLWRAP=Optional[%]", K::Setting, {{0, 9, S::SettingName}, {10, 11, S::SettingValue}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Line);
     EXPECT_EQ(KindOfTemplateLine(row.Line), row.Kind);
     const std::vector<TTemplateSpan> spans = SpansOfTemplateLine(row.Line);
     EXPECT_EQ(spans, row.Spans) << Printed(spans);
+  }
+}
+
+// Inside a block its lines are repeated as its opening line is; "##}" closes
+// it and a "##F" or "##W" line ends it.
+TEST(TemplateLines, KindPiecesAndBlockOfLinesInABlock) {
+  using B = TTemplateBlock;
+  struct Row {
+    std::string Line;
+    B Block;  // the block it stands in
+    K Kind;
+    std::vector<TTemplateSpan> Spans;
+    B After;  // the block of the line after it
+  };
+  const std::vector<Row> rows = {
+      {"x ###FIELD#", B::None, K::Body, {{2, 9, S::UnknownPlaceholder}}, B::None},
+      {"##F{", B::None, K::FieldLine, {{0, 3, S::Prefix}, {3, 1, S::BlockOpen}}, B::Field},
+      {"##F##W[KEY]{",
+       B::None,
+       K::WhereLine,
+       {{0, 6, S::Prefix}, {6, 5, S::Condition}, {11, 1, S::BlockOpen}},
+       B::Where},
+      {"##F[KYE]{",
+       B::None,
+       K::FieldLine,
+       {{0, 3, S::Prefix}, {3, 5, S::FaultyCondition}},
+       B::None},
+      {"    ###FIELD#,", B::Field, K::FieldLine, {{4, 9, S::Placeholder}}, B::Field},
+      {"AND ###FIELD# = ###DUMMY#",
+       B::Where,
+       K::WhereLine,
+       {{4, 9, S::Placeholder}, {16, 9, S::Placeholder}},
+       B::Where},
+      {"", B::Field, K::FieldLine, {}, B::Field},
+      {"##[KEY]@Id", B::Field, K::FieldLine, {{0, 2, S::Prefix}, {2, 5, S::Condition}}, B::Field},
+      {"##[!FIRST] AND ###FIELD#",
+       B::Where,
+       K::WhereLine,
+       {{0, 2, S::Prefix}, {2, 8, S::Condition}, {15, 9, S::Placeholder}},
+       B::Where},
+      {"##[KYE]@Id", B::Field, K::FieldLine, {{2, 5, S::FaultyCondition}}, B::Field},
+      {"##[i] ###INDEX#", B::Field, K::FieldLine, {{6, 9, S::Placeholder}}, B::Field},
+      {"## x", B::Field, K::FieldLine, {}, B::Field},
+      {"# a comment", B::Field, K::Comment, {}, B::Field},
+      {"#AUTOQUO=OFF",
+       B::Where,
+       K::Setting,
+       {{0, 8, S::SettingName}, {9, 3, S::SettingValue}},
+       B::Where},
+      {"##}", B::Field, K::BlockEnd, {{0, 3, S::BlockClose}}, B::None},
+      {"##} \t", B::Where, K::BlockEnd, {{0, 3, S::BlockClose}}, B::None},
+      {"##}x", B::Field, K::FieldLine, {}, B::Field},
+      // A repeated line ends the block, and may open the next.
+      {"##F###FIELD#",
+       B::Where,
+       K::FieldLine,
+       {{0, 3, S::Prefix}, {3, 9, S::Placeholder}},
+       B::None},
+      {"##W {", B::Field, K::WhereLine, {{0, 3, S::Prefix}, {4, 1, S::BlockOpen}}, B::Where},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Line);
+    EXPECT_EQ(KindOfTemplateLine(row.Line, row.Block), row.Kind);
+    const std::vector<TTemplateSpan> spans = SpansOfTemplateLine(row.Line, row.Block);
+    EXPECT_EQ(spans, row.Spans) << Printed(spans);
+    EXPECT_EQ(BlockAfterTemplateLine(row.Line, row.Block), row.After);
   }
 }
 
@@ -201,12 +290,12 @@ std::string Repeated(const std::string& Line, int Count) {
 TEST(TemplateCheck, FindsTheProblemsOfATemplate) {
   const std::vector<TemplateCase> cases = {
       {"settings the loader does not take",
-       "#TITEL=x\n#AUTOQUO=YES\n#NAMEQUOTE=MAYBE\n#LANGUAGE=RUST\n#TYPE.=x\n#autoquo=on\n"
+       "#TITEL=x\n#AUTOQUO=YES\n#NAMEQUOTE=MAYBE\n#LANGUAGE=PERL\n#TYPE.=x\n#autoquo=on\n"
        "#TRIMEND=\n#TITLE 2=b\n#TYPENULL. INTEGER=x\n#NAMEESCAPE=Double\n#AUTOQUO\n##F###FIELD#",
        {{1, "#TITEL"},
         {2, "「YES」"},
         {3, "「MAYBE」"},
-        {4, "「RUST」"},
+        {4, "「PERL」"},
         {5, "#TYPE."},
         {6, "大文字で ON"},
         {7, "値がありません"},
@@ -218,6 +307,10 @@ TEST(TemplateCheck, FindsTheProblemsOfATemplate) {
        "#LANGUAGE=CSHARP \n#Type.*=x\n#TYPENULL.character varying=y\n#TEXTQ=\n#DUMMY=\n"
        "#FIELDSEP=\n#WHERESEP=\n#TITLE=\n#NameQuote=ON\n##F###FIELD#",
        {}},
+      {"every language",
+       "#LANGUAGE=GO\n#LANGUAGE=TYPESCRIPT\n#LANGUAGE=KOTLIN\n#LANGUAGE= RUST \n#LANGUAGE=rust\n"
+       "#LANGUAGE=JAVASCRIPT\n##F###FIELD#",
+       {{5, "大文字で RUST"}, {6, "GO、TYPESCRIPT、KOTLIN か RUST"}}},
       {"text that is not replaced",
        "x ###FEILD# y\n##F###FIELD# ###INDX#\n-- ###FIELD# ###TABLE#\n###DUMMY#",
        {{1, "「###FEILD#」は置き換え文字ではありません"},
@@ -323,6 +416,87 @@ TEST(TemplateCheck, SeparatorPlaceholderWithoutItsSeparator) {
        {{1, "「no」"}, {2, "#FIELDSEP"}}},
       {"with #AUTOQUO on, ###C# is no way of separating", "##F###FIELD####C#", {}},
       {"a body line does not replace it", "#AUTOQUO=OFF\n###C#", {{2, "##F か ##W"}}},
+  };
+  ExpectProblems(cases);
+}
+
+// Conditions that are none, blocks without their end and block lines
+// outside a block; the lines of a block are repeated lines, and the rule of
+// a repetition placeholder holds for the block as a whole.
+TEST(TemplateCheck, ConditionsAndBlocks) {
+  const std::vector<TemplateCase> cases = {
+      {"conditions and blocks as they are meant",
+       "#AUTOQUO=OFF\n#FIELDSEP=,\n#WHERESEP=AND\n##F[KEY]    ###FIELD#\n"
+       "##F[DATE|TIME|TIMESTAMP FIRST]import datetime\n##F[!KEY]{\n# a comment\n"
+       "    ###FIELD# = excluded.###FIELD####C#\n##[NULL]  -- may be NULL\n\n##}\n"
+       "##W[KEY] {\n##[FIRST]WHERE ###FIELD# = ?\n##[!FIRST]  ###C####FIELD# = ?\n##}  \n"
+       "##F[KEY FIRST]{\n@Id\n##}",
+       {}},
+      {"conditions that are none",
+       "##F[KYE]###FIELD#\n##W[KEY|FIRST]###FIELD#\n##F[KEY !]###FIELD#\n"
+       "##F[TEXT||DATE]###FIELD#\n##F{\n##[NUL]###FIELD#\n##}\n##F[key]###FIELD#",
+       {{1,
+         "条件の言葉「KYE」はありません（KEY、AUTO、NULL、SIZE、ALL、FIRST、LAST か、TEXT など"
+         "の分類）。「[KYE]」は条件にならず、そのまま出力されます。"},
+        {2, "「KEY|FIRST」：FIRST と LAST"},
+        {3, "「!」は、「!」か「|」の隣に"},
+        {4, "「TEXT||DATE」"},
+        {6, "「NUL」"}}},
+      {"blocks not closed",
+       "##F{\n###FIELD#\n##W###FIELD#\n##W[!KEY]{\n# c\nAND ###FIELD#\n",
+       {{1, "この ##F のブロックを閉じる ##} がありません。ブロックは3行目の ##W の行の前"},
+        {4, "この ##W のブロックを閉じる ##} がありません。ブロックはテンプレートの終わりまで"}}},
+      {"a block that the body limit ends",
+       "##F{\n" + Repeated("###FIELD#", 1023) + "##}\n##}",
+       {{1, "読み込まれる本文の終わり（1024行目）"}, {1025, "後の2行は"}}},
+      {"block lines outside a block",
+       "x\n##}\n##[KEY] y\n##[i] z\n##F###FIELD#\n##}\n##F{\n###FIELD#\n##}\n##}",
+       {{2, "##} の前に、閉じるブロック"},
+        {3, "「##[KEY]」の条件はブロック"},
+        {6, "##} の前に"},
+        {10, "##} の前に"}}},
+      {"repetition placeholders of a block, of a conditional line",
+       "##F{\n----\n##[KEY]x\n##}\n##W[KEY]{\nx\n##}\n##F[KEY FIRST]{\n@Id\n##}\n##F{\n##}\n"
+       "##F{\n----\n##[KEY]###KEY#\n##}\n##F[KEY]@Id\n##F[DATE FIRST]import datetime\n"
+       "##W[!FIRST]x\n##F[LAST|FIRST]x",
+       {{1, "##F のブロックの行に ###FIELD# などの置き換え文字がありません。出力フィールドの数"},
+        {5, "条件に合う WHERE のフィールドの数"},
+        {11, "ブロックに行がありません"},
+        {17, "##F の行に ###FIELD# などの置き換え文字がありません。条件に合う出力フィールド"},
+        {19, "条件に合う WHERE"}}},
+      {"the lines of a block are repeated lines",
+       "##F{\n###FIELD# ###TYPE#\n##[KEY]  ###KEY# ###INDEX#\n##}\n###FIELD#",
+       {{5, "##F か ##W"}}},
+      {"the quotes and separators of a block's lines",
+       "##F{\n'###FIELD#'\n##}\n##W{\n##[NULL]'###FIELD#'\n##}\n#WHERESEP=AND",
+       {{2, "###FIELD# の後ろ"}, {5, "###FIELD# の前"}}},
+      {"###C# in a block without its separator",
+       "#AUTOQUO=OFF\n#FIELDSEP=,\n##W{\n##[KEY]###FIELD####C#\n##}\n##F[!KEY]###FIELD####C#",
+       {{4, "#WHERESEP がない"}}},
+      {"the table name cases on every line",
+       "class ###TABLEPASCAL# {\n##F  ###TABLECAMEL#.###FIELD#\n}",
+       {}},
+  };
+  ExpectProblems(cases);
+}
+
+// #NULLWRAP takes a text with "%" where the mapped type goes; beside
+// #TYPENULL. lines a note says which wins.
+TEST(TemplateCheck, NullWrap) {
+  const std::vector<TemplateCase> cases = {
+      {"values that wrap",
+       "#NULLWRAP=Optional[%]\n#NULLWRAP=%?\n#nullwrap=% | None\n#NULLWRAP=*%\n##F###MAPTYPE#",
+       {}},
+      {"without %",
+       "#NULLWRAP=Optional\n#NULLWRAP= \n##F###MAPTYPE#",
+       {{1, "#NULLWRAP の値「Optional」に % がありません"}, {2, "#NULLWRAP の値がありません"}}},
+      {"beside #TYPENULL., on the last #NULLWRAP that wraps",
+       "#TYPENULL.INTEGER=Integer\n#NULLWRAP=%?\n#NULLWRAP=Option<%>\n#NULLWRAP=x\n##F###MAPTYPE#",
+       {{3, "#TYPENULL.<型か分類> があればそれ（包まれません）"}, {4, "「x」に %"}}},
+      {"#TYPENULL.* too", "#NULLWRAP=%?\n#TYPENULL.*=Object\n##F###MAPTYPE#", {{1, "#TYPENULL.*"}}},
+      {"a #NULLWRAP that does not wrap gives no note",
+       "#NULLWRAP=Option\n#TYPENULL.*=x\n##F###MAPTYPE#",
+       {{1, "% がありません"}}},
   };
   ExpectProblems(cases);
 }
