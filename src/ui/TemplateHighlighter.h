@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // Colours each line of a template by its kind, and its placeholders, known
-// or not, as the loader and the expansion read them.
+// or not, its conditions and blocks, as the loader and the expansion read
+// them. A line inside a block ("##F{" ... "##}") is coloured as a repeated
+// line; each line keeps the block that the next one stands in as its user
+// state, so a change that opens or closes a block recolours the lines after
+// it, up to the first whose block stays as it was.
 //
 // The formats of a changed line are set while the document tells of the
 // change, before it lays the line out again: so a key repaints its own line
@@ -13,6 +17,8 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include "TemplateCheck.h"
+
 class QTextBlock;
 class QTextDocument;
 
@@ -21,12 +27,15 @@ public:
   // Colours Document's text from now on; a child of Document.
   explicit TTemplateHighlighter(QTextDocument* Document);
 
-  // The formats of one line of template text.
-  QList<QTextLayout::FormatRange> FormatsOf(const QString& Text) const;
+  // The formats of one line of template text, standing in Block.
+  QList<QTextLayout::FormatRange> FormatsOf(const QString& Text,
+                                            TTemplateBlock Block = TTemplateBlock::None) const;
 
 private:
   void ContentsChange(int From, int Added);
-  void Apply(const QTextBlock& Block) const;
+  // Sets the formats of Block and the block that the next line stands in;
+  // whether that block changed.
+  bool Apply(QTextBlock Block) const;
 
   QTextDocument* FDocument;
   QTextCharFormat FComment;
@@ -38,4 +47,7 @@ private:
   QTextCharFormat FPrefix;
   QTextCharFormat FPlaceholder;
   QTextCharFormat FUnknownPlaceholder;
+  QTextCharFormat FCondition;
+  QTextCharFormat FBlockMark;
+  bool FApplying = false;
 };

@@ -251,6 +251,63 @@ TEST_F(FormatEditor, TheColoursFollowTheTypedText) {
   EXPECT_TRUE(formatAt(5, 3).fontItalic());
 }
 
+// Conditions and blocks: a condition in its own colour and one that is none
+// underlined; the lines of a block coloured as its opening line, and a
+// change that closes or opens a block recolours the lines after it.
+TEST_F(FormatEditor, ConditionsAndBlocksAreColouredAsTheyAreRead) {
+  WriteBytes(FormatPath("a.txt"),
+             "#TITLE=Block\n##F[!KEY]{\n  ###FIELD#\n##[NULL]  -- ###TYPE#\n##}\n"
+             "x ###FIELD#\n##F[KYE]###FIELD#\n##W[KEY]x ###FIELD#\n##Fy ###FIELD#\n");
+  Open();
+  TFormFormat* editor = Edit(0);
+  ASSERT_NE(editor, nullptr);
+  QPlainTextEdit* text = Text(*editor);
+  const auto formatAt = [&](int Line, int Column) {
+    const QTextBlock block = text->document()->findBlockByNumber(Line - 1);
+    QTextCharFormat format;
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+      if (range.start <= Column && Column < range.start + range.length) format = range.format;
+    }
+    return format;
+  };
+  const auto wavy = [&](int Line, int Column) {
+    return formatAt(Line, Column).underlineStyle() == QTextCharFormat::WaveUnderline;
+  };
+  const QBrush fieldLine = formatAt(9, 3).foreground();
+  const QBrush whereLine = formatAt(8, 8).foreground();
+  const QBrush condition = formatAt(2, 4).foreground();
+  EXPECT_NE(fieldLine, whereLine);
+  EXPECT_NE(condition, fieldLine);
+  EXPECT_EQ(formatAt(8, 4).foreground(), condition);
+  EXPECT_EQ(formatAt(4, 3).foreground(), condition);    // "##[NULL]" in the block
+  EXPECT_EQ(formatAt(2, 9).fontWeight(), QFont::Bold);  // "{"
+  EXPECT_EQ(formatAt(5, 1).fontWeight(), QFont::Bold);  // "##}"
+  // The block's lines are field lines: their placeholders are replaced.
+  EXPECT_EQ(formatAt(3, 0).foreground(), fieldLine);
+  EXPECT_EQ(formatAt(4, 12).foreground(), fieldLine);
+  EXPECT_FALSE(wavy(3, 4));
+  EXPECT_FALSE(wavy(4, 13));
+  EXPECT_TRUE(wavy(6, 4));  // after the block, a body line
+  EXPECT_TRUE(wavy(7, 4));  // "[KYE]"
+  EXPECT_FALSE(wavy(7, 10));
+  // Without its "##}" the block runs on to the next repeated line.
+  Replace(*editor, QStringLiteral("##}"), QStringLiteral("//"));
+  EXPECT_EQ(formatAt(6, 0).foreground(), fieldLine);
+  EXPECT_FALSE(wavy(6, 4));
+  EXPECT_TRUE(wavy(7, 4));
+  // Closed again, it ends there.
+  Replace(*editor, QStringLiteral("//"), QStringLiteral("##}"));
+  EXPECT_EQ(S(text->document()->findBlockByNumber(4).text()), "##}");
+  EXPECT_TRUE(wavy(6, 4));
+  EXPECT_NE(formatAt(6, 0).foreground(), fieldLine);
+  // Opened anew by a typed "{", the block takes the lines after it.
+  Replace(*editor, QStringLiteral("##F[!KEY]{"), QStringLiteral("##F[!KEY]"));
+  EXPECT_TRUE(wavy(5, 1));  // a "##}" outside a block
+  Replace(*editor, QStringLiteral("##F[!KEY]"), QStringLiteral("##W[!KEY]{"));
+  EXPECT_EQ(formatAt(3, 0).foreground(), whereLine);
+  EXPECT_FALSE(wavy(5, 1));
+}
+
 TEST_F(FormatEditor, EachProblemIsListedOnItsLineAndAClickGoesThere) {
   WriteBytes(FormatPath("a.txt"), "#TITLE=Other\n");
   WriteBytes(FormatPath("b.txt"),
