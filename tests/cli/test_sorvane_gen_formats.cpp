@@ -70,7 +70,10 @@ protected:
 };
 
 TEST_F(FormatFolderTest, CheckListsTheEditorsProblemsAsFileLineText) {
-  Write("01_clean.txt", "#TITLE=clean\r\n#FIELDSEP=,\r\nSELECT\r\n##F ###FIELD#\r\n");
+  Write("01_clean.txt",
+        "#TITLE=clean\r\n#FIELDSEP=,\r\nSELECT\r\n##F ###FIELD#\r\n#LANGUAGE=RUST\r\n"
+        "#NULLWRAP=Option<%>\r\nstruct ###TABLEPASCAL# {\r\n##F[!KEY]{\r\n##[NULL]  // ###TYPE#\r\n"
+        "  ###CAMEL#: ###MAPTYPE#,\r\n##}\r\n}\r\n");
   // A line end of LF alone among CR LF lines joins two lines in the loader.
   Write("02_mixed.txt", "#TITLE=mixed\r\nSELECT\n##F ###FIELD#\r\nFROM ###TABLE#\r\n");
   // ###C# places the separator, and there is none to place.
@@ -79,14 +82,19 @@ TEST_F(FormatFolderTest, CheckListsTheEditorsProblemsAsFileLineText) {
   std::string noise;
   while (noise.size() < 20480) noise += static_cast<char>(random() & 0xFF);
   Write("04_noise.txt", noise);
+  // Conditions and blocks as the editor checks them.
+  Write("05_blocks.txt",
+        "#TITLE=blocks\r\n#NULLWRAP=Optional\r\n##F[KYE]###FIELD#\r\n##F{\r\n  ###FIELD#\r\n"
+        "##W[KEY|FIRST]###FIELD#\r\n##}\r\n");
 
   const Result r = Run({"check"});
   EXPECT_EQ(r.Status, 1) << r.Err;
   EXPECT_EQ(r.Err, "");
   // Each line is FILE:LINE: text, the editor's list of each file in list order.
-  const std::vector<std::string> titles = {"clean", "mixed", "03_separator.txt", "04_noise.txt"};
+  const std::vector<std::string> titles = {"clean", "mixed", "03_separator.txt", "04_noise.txt",
+                                           "blocks"};
   const std::vector<std::string> names = {"01_clean.txt", "02_mixed.txt", "03_separator.txt",
-                                          "04_noise.txt"};
+                                          "04_noise.txt", "05_blocks.txt"};
   std::string expected;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::vector<std::string> others = titles;
@@ -101,6 +109,17 @@ TEST_F(FormatFolderTest, CheckListsTheEditorsProblemsAsFileLineText) {
   EXPECT_NE(r.Out.find("/02_mixed.txt:2: この行の終わりは LF だけ"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("/03_separator.txt:3: #FIELDSEP がない"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("/04_noise.txt:1: この行には文字でないバイト"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("/05_blocks.txt:2: #NULLWRAP の値「Optional」に % がありません"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("/05_blocks.txt:3: 条件の言葉「KYE」はありません"), std::string::npos)
+      << r.Out;
+  EXPECT_NE(
+      r.Out.find("/05_blocks.txt:4: この ##F のブロックを閉じる ##} がありません。ブロックは6行目"),
+      std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("/05_blocks.txt:6: 条件の「KEY|FIRST」"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("/05_blocks.txt:7: ##} の前に"), std::string::npos) << r.Out;
 
   // FORMAT words choose by title, file name or position, in list order.
   const struct {
