@@ -1014,6 +1014,30 @@ void TrimLineEnds(std::string& Text) {
 
 }  // namespace
 
+bool UsesKeyFacts(const TFormatRec& F) {
+  constexpr uint32_t kKey = uint32_t{1} << static_cast<int>(TConditionWord::Key);
+  for (int32_t k = 0; k < F.LineCount; ++k) {
+    const std::string_view line = F.Lines[k];
+    if (Contains(line, "###KEY#")) return true;
+    std::string_view rest = line;
+    if (IsBlockConditionLine(rest)) {
+      rest.remove_prefix(2);
+    } else {
+      const bool fieldLine = StartsWith(rest, "##F");
+      if (fieldLine) rest.remove_prefix(3);
+      const bool whereLine = StartsWith(rest, "##W");
+      if (whereLine) rest.remove_prefix(3);
+      if (!fieldLine && !whereLine) continue;
+    }
+    const TConditionText condition = ReadCondition(rest);
+    if (condition.Is != TConditionText::Good) continue;
+    for (const TLineCondition::TTerm& term : condition.Condition.Terms()) {
+      if ((term.Words & kKey) != 0) return true;
+    }
+  }
+  return false;
+}
+
 bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line) {
   std::string_view rest(Line);
   const bool fieldLine = StartsWith(rest, "##F");

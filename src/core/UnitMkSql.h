@@ -179,6 +179,10 @@ void ExpandFormat(const TFormatRec& F, const TRunInputs& Inputs, std::string& So
 // NameQuote setting and Names, then escaped by its NameEscape setting.
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name);
 
+// Whether F asks for the key facts: a body line writes "###KEY#", or a
+// condition of a repeated line or of a block's line has the word KEY.
+bool UsesKeyFacts(const TFormatRec& F);
+
 // Whether MakeSource expands body line Line of F (as stored) step by step
 // rather than from its placeholders found once, for entries whose names hold
 // no "#". False for a plain line. Lets the tests and the benchmark see that
