@@ -379,7 +379,7 @@ std::string NullWrapProblem(std::string_view RawValue) {
   const std::string_view value = TrimTemplateEnd(TrimTemplateStart(RawValue));
   std::string text = "#NULLWRAP の値";
   text += value.empty() ? "がありません" : Quoted(value) + "に % がありません";
-  text += "（Optional[%] のように、型の入る所に % を書きます）。この行は無視されます。";
+  text += "（Optional[%] のように、型の入る所に % を書きます）。この値では型を包みません。";
   return text;
 }
 
@@ -684,7 +684,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   int titleLine = 0;
   int bodyLines = 0;
   bool typeNullWritten = false;
-  int nullWrapLine = 0;  // the last #NULLWRAP that wraps
+  int nullWrapLine = 0;  // the last #NULLWRAP, when it wraps
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const int number = static_cast<int>(i) + 1;
@@ -729,8 +729,9 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
         problem = TypeKeyProblem(kTypeNullPrefix, name.substr(kTypeNullPrefix.size()));
         break;
       case Setting::NullWrap:
+        // The last line counts; one without "%" wraps nothing.
         problem = NullWrapProblem(value);
-        if (problem.empty()) nullWrapLine = number;
+        nullWrapLine = problem.empty() ? number : 0;
         break;
       default:
         problem = ChoiceProblem(which, value);
@@ -789,7 +790,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
     if (b.Misplaced > 0 && number <= lastLoaded) {
       found.push_back({number, kBlockOrder,
                        ClosesBlock(line) ? std::string(kStrayCloseText)
-                                        : StrayConditionText(line.substr(0, b.Misplaced))});
+                                         : StrayConditionText(line.substr(0, b.Misplaced))});
     }
     if (b.Condition.Is == TConditionText::Faulty) {
       found.push_back({number, kConditionOrder,

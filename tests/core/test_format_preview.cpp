@@ -45,6 +45,10 @@ TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
       // No title: the file name is the title; no final line end.
       {"untitled.txt", "#LANGUAGE=JAVA\n#TYPE.*=Object\n##F###MAPTYPE# ###CAMEL#;"},
       {"empty.txt", ""},
+      {"blocks.txt",
+       "#AUTOQUO=OFF\n#FIELDSEP=,\n#NULLWRAP=%?\n#TYPE.*=String\nclass ###TABLEPASCAL# {\n"
+       "##F[!KEY]{\n##[NULL]  // ###FIELD#\n  val ###CAMEL#: ###MAPTYPE####C#\n##}\n"
+       "##F[KYE]###FIELD#\n##W[KEY FIRST]WHERE ###FIELD# = 1\n"},
   };
   TFormatPreview preview;
   for (const auto& c : cases) {
@@ -60,6 +64,39 @@ TEST(FormatPreview, GivesTheBytesOfTheRunOfTheSavedTemplate) {
   preview.Expand(many, "many.txt", example);
   EXPECT_EQ(preview.Expand("one\n", "one.txt", example),
             RunTextOfFile("one.txt", "one\n", example));
+  FormatCatalogue.Clear();
+}
+
+// The new forms of a template expand in the preview as in a run: a
+// conditional line, a block with a line of its own condition, the table name
+// cases and #NULLWRAP, for the example table.
+TEST(FormatPreview, ShowsConditionsAndBlocksExpanded) {
+  const std::string text =
+      "#AUTOQUO=OFF\n#FIELDSEP=,\n#TRIMEND=ON\n#LANGUAGE=KOTLIN\n#NULLWRAP=%?\n"
+      "#TYPE.INTEGER=Int\n#TYPE.*=String\n"
+      "##F[DATE FIRST]import java.time.LocalDate\n"
+      "data class ###TABLEPASCAL#(\n"
+      "##F[KEY]  val ###CAMEL#: ###MAPTYPE#, // key\n"
+      "##F[!KEY]{\n"
+      "##[NULL]  // ###FIELD# may be NULL\n"
+      "  val ###CAMEL#: ###MAPTYPE####C#\n"
+      "##}\n"
+      ")\n"
+      "##W[!KEY]never\n";
+  TFormatPreview preview;
+  EXPECT_EQ(preview.Expand(text, "kotlin.txt", ExampleRunInputs()),
+            "import java.time.LocalDate\r\n"
+            "data class Example(\r\n"
+            "  val id: Int, // key\r\n"
+            "  val name: String,\r\n"
+            "  // price may be NULL\r\n"
+            "  val price: String?,\r\n"
+            "  // ordered may be NULL\r\n"
+            "  val ordered: String?,\r\n"
+            "  // note may be NULL\r\n"
+            "  val note: String?\r\n"
+            ")\r\n" +
+                std::string(58, '-') + "\r\n");
   FormatCatalogue.Clear();
 }
 

@@ -193,15 +193,22 @@ TEST(TemplateLines, KindPiecesAndBlockOfLinesInABlock) {
 // a placeholder is gone from the output, one they call unknown stands in it
 // once per repetition.
 TEST(TemplateLines, PlaceholdersAreWhatTheExpansionReplaces) {
-  const std::vector<std::string> lines = {
-      "INSERT INTO ###TABLE# (###FIELD#) -- ###DATABASE#",
-      "##F    ###FIELD# ###TYPE#(###SIZE#) ###NULL# ###KEY####C#",
-      "##F###Q####FEILD####Q#",
-      "##F###C###FIELD#",
-      "##F####FIELD####INDEX###",
-      "##W##F###FIELD# = ###PARAM# ###CAMEL# ###PASCAL# ###SAMPLE#",
-      "##F###MAPTYPE####TABLE####DATABASE####field#",
-      "-- ###C# ###DUMMY# ###SAMPLE#",
+  // Templates of a line each, and some of a block's lines.
+  const std::vector<std::vector<std::string>> templates = {
+      {"INSERT INTO ###TABLE# (###FIELD#) -- ###DATABASE#"},
+      {"##F    ###FIELD# ###TYPE#(###SIZE#) ###NULL# ###KEY####C#"},
+      {"##F###Q####FEILD####Q#"},
+      {"##F###C###FIELD#"},
+      {"##F####FIELD####INDEX###"},
+      {"##W##F###FIELD# = ###PARAM# ###CAMEL# ###PASCAL# ###SAMPLE#"},
+      {"##F###MAPTYPE####TABLE####DATABASE####field#"},
+      {"-- ###C# ###DUMMY# ###SAMPLE#"},
+      {"class ###TABLEPASCAL# ###TABLECAMEL####TABLE# ###FIELD#"},
+      {"##F[ALL]###FIELD# ###FEILD# ###TABLECAMEL#"},
+      {"##F[KYE]###FIELD####TABLEPASCAL####TABLE#"},
+      {"##[ALL] ###FIELD#"},
+      {"##F{", "x ###FIELD# ###FEILD#", "##[ALL]###INDEX# ###TABLECAMEL#", "##[KYE]###Q#", "##}",
+       "y ###FIELD#", "##W[!NULL]{", "###DUMMY#", "##F###FIELD#"},
   };
   FormatCatalogue.Clear();
   TFormatRec& r = FormatTable[0];
@@ -211,27 +218,37 @@ TEST(TemplateLines, PlaceholdersAreWhatTheExpansionReplaces) {
   r.AutoQuo = true;
   r.FieldSep = ", ";
   r.WhereSep = "AND ";
-  r.LineCount = 1;
   FormatCount = 1;
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    r.Lines[0] = line;
+  for (const std::vector<std::string>& lines : templates) {
+    SCOPED_TRACE(lines.front());
+    r.LineCount = static_cast<int32_t>(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) r.Lines[k] = lines[k];
     std::string output;
     MakeSource({"*aa", " bb"}, {"*cc", " dd"}, "db", "tb", 0, output);
-    const std::size_t repetitions = KindOfTemplateLine(line) == K::Body ? 1 : 2;
-    for (const TTemplateSpan& s : SpansOfTemplateLine(line)) {
-      if (s.Kind != S::Placeholder && s.Kind != S::UnknownPlaceholder) continue;
-      const std::string token = line.substr(s.Start, s.Length);
+    // How often each token should stand in the output: once per repetition
+    // of each line that writes it as it stands.
+    std::vector<std::pair<std::string, std::size_t>> tokens;
+    TTemplateBlock block = TTemplateBlock::None;
+    for (const std::string& line : lines) {
+      const K kind = KindOfTemplateLine(line, block);
+      const std::size_t repetitions = kind == K::Body ? 1 : 2;
+      for (const TTemplateSpan& s : SpansOfTemplateLine(line, block)) {
+        if (s.Kind != S::Placeholder && s.Kind != S::UnknownPlaceholder) continue;
+        const std::string token = line.substr(s.Start, s.Length);
+        auto have = std::find_if(tokens.begin(), tokens.end(),
+                                 [&](const auto& T) { return T.first == token; });
+        if (have == tokens.end()) have = tokens.insert(tokens.end(), {token, 0});
+        if (s.Kind == S::UnknownPlaceholder) have->second += repetitions;
+      }
+      block = BlockAfterTemplateLine(line, block);
+    }
+    for (const auto& [token, expected] : tokens) {
       std::size_t count = 0;
       for (std::size_t at = output.find(token); at != std::string::npos;
            at = output.find(token, at + 1)) {
         ++count;
       }
-      std::size_t inLine = 0;
-      for (const TTemplateSpan& t : SpansOfTemplateLine(line)) {
-        if (t.Kind == S::UnknownPlaceholder && line.substr(t.Start, t.Length) == token) ++inLine;
-      }
-      EXPECT_EQ(count, inLine * repetitions) << token << " in " << output;
+      EXPECT_EQ(count, expected) << token << " in " << output;
     }
   }
   FormatCatalogue.Clear();
@@ -490,9 +507,14 @@ TEST(TemplateCheck, NullWrap) {
       {"without %",
        "#NULLWRAP=Optional\n#NULLWRAP= \n##F###MAPTYPE#",
        {{1, "#NULLWRAP の値「Optional」に % がありません"}, {2, "#NULLWRAP の値がありません"}}},
-      {"beside #TYPENULL., on the last #NULLWRAP that wraps",
-       "#TYPENULL.INTEGER=Integer\n#NULLWRAP=%?\n#NULLWRAP=Option<%>\n#NULLWRAP=x\n##F###MAPTYPE#",
-       {{3, "#TYPENULL.<型か分類> があればそれ（包まれません）"}, {4, "「x」に %"}}},
+      {"beside #TYPENULL., on the last #NULLWRAP",
+       "#TYPENULL.INTEGER=Integer\n#NULLWRAP=%?\n#NULLWRAP=Option<%>\n##F###MAPTYPE#",
+       {{3, "#TYPENULL.<型か分類> があればそれ（包まれません）"}}},
+      {"the last #NULLWRAP wraps nothing: no note",
+       "#TYPENULL.INTEGER=Integer\n#NULLWRAP=%?\n#NULLWRAP=x\n##F###MAPTYPE#",
+       {{3,
+         "「x」に % がありません（Optional[%] のように、型の入る所に % "
+         "を書きます）。この値では型を包みません。"}}},
       {"#TYPENULL.* too", "#NULLWRAP=%?\n#TYPENULL.*=Object\n##F###MAPTYPE#", {{1, "#TYPENULL.*"}}},
       {"a #NULLWRAP that does not wrap gives no note",
        "#NULLWRAP=Option\n#TYPENULL.*=x\n##F###MAPTYPE#",
