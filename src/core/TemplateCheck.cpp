@@ -437,9 +437,8 @@ const char kStrayCloseText[] =
     "この行はそのまま出力されます。";
 
 std::string StrayConditionText(std::string_view Text) {
-  return Quoted(Text) +
-         "の条件はブロック（##F{ から ##} "
-         "まで）の中でしか使えません。この行はそのまま出力されます。";
+  const std::string text = "の条件はブロック（##F{ から ##} まで）の中でしか使えません。";
+  return Quoted(Text) + text + "この行はそのまま出力されます。";
 }
 
 std::string NotReplacedText(std::string_view Token, int Id) {
