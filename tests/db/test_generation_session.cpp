@@ -119,6 +119,11 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
   const int entries = static_cast<int>(files.size());
   std::vector<std::string> every;
   for (int i = 1; i <= entries; ++i) every.push_back("--format=" + std::to_string(i));
+  // The command looks the keys up when a format writes them or chooses
+  // lines by them, and so does the run here.
+  bool usesKeys = false;
+  for (int i = 0; i < entries; ++i) usesKeys = usesKeys || UsesKeyFacts(FormatTable[i]);
+  const TKeyPolicy generateKeys = usesKeys ? kGenerateKeys : kNoKeys;
 
   struct Run {
     std::string Table;
@@ -129,7 +134,7 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
   };
   const Run runs[] = {
       {"user",
-       kNoKeys,
+       generateKeys,
        {"my col", "Version"},
        {"a\"quote", "顧客名", "select"},
        {"--skip", "my col", "--skip=Version", "--where", "a\"quote", "--where=顧客名", "--where",
