@@ -362,7 +362,9 @@ void CheckModels(const Case& C, std::size_t Index, std::vector<std::string> Conn
         EXPECT_EQ(members[i].first, expected->second[L]) << "the member of " << f.Name;
       }
       // Go's tag holds the column's own name.
-      if (L == Go) EXPECT_EQ(tags[i], f.Name);
+      if (L == Go) {
+        EXPECT_EQ(tags[i], f.Name);
+      }
     }
     EXPECT_EQ(marked, keys) << "the key marks:\n" << text;
     Files.Add(L, Index, typeName, text);
