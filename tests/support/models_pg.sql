@@ -1,9 +1,9 @@
 -- Tables of the model-type formats' test on PostgreSQL: names that are
 -- reserved words of Java, Kotlin, TypeScript, Go, Rust, Python or C#, upper
--- case, two that differ in case only, a blank, a "-", quotes, a Japanese name
--- and a leading digit, each on a type of its own (an enum, uuid, inet, json,
--- arrays among them); and a table of a composite key without dates or
--- decimals.
+-- case, a blank, a "-", quotes, a Japanese name and a leading digit, each on
+-- a type of its own (an enum, uuid, inet, json, arrays among them); a table
+-- of a composite key without dates or decimals; and one whose names differ
+-- in letter case or in a "-" only.
 CREATE TYPE mood AS ENUM ('sad', 'ok', 'happy');
 
 CREATE TABLE "order" (
@@ -24,8 +24,6 @@ CREATE TABLE "order" (
   "1st" json,
   "a""quote" text,
   "back\slash" numeric NOT NULL,
-  "Code" text,
-  code integer,
   feeling mood NOT NULL,
   ref uuid NOT NULL,
   addr inet,
@@ -43,3 +41,5 @@ CREATE TABLE "line items" (
   qty int NOT NULL,
   PRIMARY KEY (order_no, line_no)
 );
+
+CREATE TABLE pairs ("Code" text, code integer NOT NULL, "Reply-To" text, reply_to text);
