@@ -131,6 +131,7 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
     std::vector<std::string> Skip;   // output flag off
     std::vector<std::string> Where;  // where flag on, and the keys with kWhereKeys
     std::vector<std::string> Options;
+    bool WhereKeys;  // the keys are where fields too
   };
   const Run runs[] = {
       {"user",
@@ -138,8 +139,9 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
        {"my col", "Version"},
        {"a\"quote", "顧客名", "select"},
        {"--skip", "my col", "--skip=Version", "--where", "a\"quote", "--where=顧客名", "--where",
-        "select"}},
-      {"order", kWhereKeys, {"desc"}, {}, {"--where-keys", "--skip", "desc"}},
+        "select"},
+       false},
+      {"order", kWhereKeys, {"desc"}, {}, {"--where-keys", "--skip", "desc"}, true},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.Table);
@@ -149,7 +151,7 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
       const auto named = [&field](const std::vector<std::string>& Names) {
         return std::find(Names.begin(), Names.end(), field.Name()) != Names.end();
       };
-      flags.push_back({!named(run.Skip), named(run.Where) || field.Facts.Key});
+      flags.push_back({!named(run.Skip), named(run.Where) || (run.WhereKeys && field.Facts.Key)});
     }
     const TRunInputs inputs = Session.RunInputs(fields, flags);
     EXPECT_EQ(inputs.TableName, run.Table);
