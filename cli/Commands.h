@@ -62,7 +62,7 @@ private:
   std::string TableText(const std::string& Table, std::optional<std::vector<TField>> Read);
 
   std::vector<bool> FTicked;  // the chosen formats
-  bool FWritesKeys = false;   // a chosen format writes ###KEY#
+  bool FWritesKeys = false;   // a chosen format writes ###KEY# or has [KEY] lines
 };
 
 // The command that O.Command names.

@@ -50,14 +50,10 @@ void TGenerateCommand::BeforeConnect() {
   for (std::size_t i = 0; i < FTicked.size(); ++i) {
     if (FTicked[i] && !Dropped[i].empty()) Say(Dropped[i]);
   }
-  // The facts' keys are looked up only for formats that write them: one
-  // more catalogue call a table.
+  // The facts' keys are looked up only for formats that write them or
+  // choose lines by them: one more catalogue call a table.
   for (std::size_t i = 0; i < FTicked.size() && !FWritesKeys; ++i) {
-    if (!FTicked[i]) continue;
-    const TFormatRec& format = FormatTable[i];
-    for (int32_t line = 0; line < format.LineCount && !FWritesKeys; ++line) {
-      FWritesKeys = format.Lines[line].View().find("###KEY#") != std::string_view::npos;
-    }
+    FWritesKeys = FTicked[i] && UsesKeyFacts(FormatTable[i]);
   }
 }
 

@@ -63,8 +63,8 @@ inline constexpr TKeySources kTablePrimaryKey{TKeySource::ServerProcedure, TKeyS
 //   the keys: sp_pkeys for kind 0, else the driver's call, which must be
 //   there (a run without its where clause would touch every row).
 // - kGenerateKeys: sorvane-gen generate without --where-keys, for formats
-//   that write ###KEY#; it shows no marks.
-// - kNoKeys: generate when no chosen format writes ###KEY#: no lookup, which
+//   that write ###KEY# or choose lines by KEY; it shows no marks.
+// - kNoKeys: generate when no chosen format needs the keys: no lookup, which
 //   a run over many tables would pay for each table.
 inline constexpr TKeyPolicy kWindowKeys{
     {TKeySource::ServerProcedure, TKeySource::None, TKeySource::None}, kTablePrimaryKey};

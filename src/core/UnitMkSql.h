@@ -48,12 +48,17 @@ struct TFormatRec {
   // fields that take NULL.
   std::vector<std::pair<std::string, std::string>> TypeMap;
   std::vector<std::pair<std::string, std::string>> NullTypeMap;
+  // "#NULLWRAP=": the text around the mapped type of a nullable field, "%"
+  // where the type goes; empty when not set (or set without a "%").
+  std::string NullWrap;
 };
 
 // The text "###MAPTYPE#" gives for a field of Facts under F's type mapping:
 // for a field that takes NULL the "#TYPENULL." entry of its type name, then
 // of its class; then the "#TYPE." entry of its type name, then of its class;
-// then "#TYPENULL.*" for a nullable field, then "#TYPE.*"; else nothing.
+// then "#TYPENULL.*" for a nullable field, then "#TYPE.*"; else nothing. With
+// "#NULLWRAP", a "#TYPE." text found for a nullable field stands in its "%"
+// ("#TYPENULL." texts are never wrapped).
 std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts);
 
 // Positions 0..255 hold the loaded formats, position 256 is the expansion's
@@ -173,6 +178,10 @@ void ExpandFormat(const TFormatRec& F, const TRunInputs& Inputs, std::string& So
 // Name as a format writes it for "###TABLE#" and "###FIELD#": quoted by its
 // NameQuote setting and Names, then escaped by its NameEscape setting.
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name);
+
+// Whether F asks for the key facts: a body line writes "###KEY#", or a
+// condition of a repeated line or of a block's line has the word KEY.
+bool UsesKeyFacts(const TFormatRec& F);
 
 // Whether MakeSource expands body line Line of F (as stored) step by step
 // rather than from its placeholders found once, for entries whose names hold

@@ -560,6 +560,21 @@ TEST_F(SampleTest, LongFieldsAddTheFactsOfEachField) {
   EXPECT_EQ(RunGen({"--connect", connect, "tables", "--long"}).Status, 1);
 }
 
+// A format that chooses lines by KEY, without ###KEY# anywhere, gets the
+// table's keys just the same: on a line's condition and on a block's line.
+TEST_F(SampleTest, LinesChosenByKeyGetTheKeys) {
+  TempFolder formats;
+  test_support::WriteBytes(formats / "line.txt", "#TITLE=line\n##F[KEY]k ###FIELD#\n");
+  test_support::WriteBytes(formats / "block.txt",
+                           "#TITLE=block\n##F[!AUTO]{\n##[!KEY]n ###FIELD#\n##}\n");
+  const Result r = RunGen({"--kind", "4", "--dsn", Dsn, "--formats-dir", formats.Path().string(),
+                           "--format", "line", "--format", "block", "generate", "order_lines"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string dashes = std::string(58, '-') + "\r\n";
+  EXPECT_EQ(r.Out, "n product_id\r\nn quantity\r\nn unit_price\r\n" + dashes +
+                       "k order_id\r\nk line_no\r\n" + dashes);
+}
+
 TEST_F(SampleTest, AFailingSpPkeysNamesTheWayToTheDriversKeys) {
   const std::string connect = "Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQLite3;Database=" +
                               (Folder / "sample/shop.db") + "\"";
