@@ -45,7 +45,8 @@ struct TCopyCase {
 // A table to upsert into: its name as the list shows it and as SQL writes it,
 // and a column that is no part of the key, as SQL writes it, which the test
 // changes between the two runs (none for a table whose every column is key).
-// The shipped formats write the sample 0 or '0' into it.
+// The shipped formats write the sample 0 or '0' into it, and the test
+// tells the new row by it.
 struct TUpsertCase {
   std::string Table;
   std::string TableSql;
@@ -61,6 +62,8 @@ struct TDatabaseCase {
   const char* UpsertFormat;
   std::vector<TCopyCase> Copies;
   std::vector<TUpsertCase> Upserts;
+  // Tables with an auto-increment key, as SQL writes them.
+  std::vector<std::string> Numbered;
 };
 
 // The awkward tables of sql_formats_*.sql, named as SQL with quote Q writes them.
@@ -70,14 +73,14 @@ std::vector<TCopyCase> AwkwardCopies() {
           {"Parts", "Parts", {}},         {"it's", "it's", {}}};
 }
 
-std::vector<TUpsertCase> AwkwardUpserts(const std::string& Q) {
+std::vector<TUpsertCase> AwkwardUpserts(const std::string& Q, const std::string& DeclaredCheck) {
   const auto q = [&](const std::string& Name) { return Q + Name + Q; };
   return {{"order", q("order"), q("select"), "'x'"},
           {"注文 明細", q("注文 明細"), q("名前"), "'x'"},
           {"User Roles", q("User Roles"), "", ""},
           {"Parts", q("Parts"), q("Label"), "'x'"},
           {"it's", q("it's"), "v", "'x'"},
-          {"declared_facts", "declared_facts", "label", "'x'"}};
+          {"declared_facts", "declared_facts", DeclaredCheck, "'x'"}};
 }
 
 std::vector<TDatabaseCase> DatabaseCases() {
@@ -89,7 +92,8 @@ std::vector<TDatabaseCase> DatabaseCases() {
                     "24_create_table_sqlite.txt",
                     "27_upsert_sqlite.txt",
                     AwkwardCopies(),
-                    AwkwardUpserts("\"")};
+                    AwkwardUpserts("\"", "body"),
+                    {"\"注文 明細\"", "\"it's\"", "counted"}};
     for (const char* table : {"every_type", "counted", "everyXtype", "Mixed Case_1",
                               "declared_facts", "declared_rowid"}) {
       c.Copies.push_back({table, table, {}});
@@ -112,7 +116,8 @@ std::vector<TDatabaseCase> DatabaseCases() {
                    {{"customers", "customers", "name", "'x'"},
                     {"products", "products", "title", "'x'"},
                     {"orders", "orders", "note", "'x'"},
-                    {"order_lines", "order_lines", "quantity", "5"}}});
+                    {"order_lines", "order_lines", "quantity", "5"}},
+                   {"customers", "orders"}});
   {
     TDatabaseCase c{"PostgreSQL",
                     TEngine::Postgres,
@@ -120,7 +125,8 @@ std::vector<TDatabaseCase> DatabaseCases() {
                     "25_create_table_postgresql.txt",
                     "28_upsert_postgresql.txt",
                     AwkwardCopies(),
-                    AwkwardUpserts("\"")};
+                    AwkwardUpserts("\"", "label"),
+                    {"\"注文 明細\"", "\"it's\""}};
     // every_type is in two schemas: both are listed with theirs.
     for (const TCopyCase& copy : std::vector<TCopyCase>{{"\"public\".every_type", "every_type", {}},
                                                         {"other.every_type", "every_type", {}},
@@ -142,7 +148,8 @@ std::vector<TDatabaseCase> DatabaseCases() {
                     "26_create_table_mariadb.txt",
                     "29_upsert_mariadb.txt",
                     AwkwardCopies(),
-                    AwkwardUpserts("`")};
+                    AwkwardUpserts("`", "label"),
+                    {"`注文 明細`", "`it's`", "every_type"}};
     for (const TCopyCase& copy :
          std::vector<TCopyCase>{{"every_type", "every_type", {"feeling", "tags", "word_list"}},
                                 {"counted", "counted", {}},
@@ -304,26 +311,58 @@ TEST_P(CopyAndUpsert, TheUpsertInsertsThenUpdatesTheRow) {
   for (const TUpsertCase& upsert : c.Upserts) {
     SCOPED_TRACE(upsert.Table);
     const std::string sql = Generated(c.UpsertFormat, upsert.Table);
+    // The sample's tables hold rows already, none with the sample values.
     const std::string count = "SELECT COUNT(*) FROM " + upsert.TableSql;
-    const std::string check = "SELECT " + upsert.CheckSql + " FROM " + upsert.TableSql;
-    ASSERT_EQ(raw.FirstValue(count), "0");
+    const std::string withSample = count + " WHERE " + upsert.CheckSql + " = '0'";
+    const std::string before = raw.FirstValue(count);
+    ASSERT_FALSE(before.empty());
+    const std::string after = std::to_string(std::stoi(before) + 1);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
       const TOutcome outcome = raw.Run(sql);
       ASSERT_TRUE(outcome.Ok) << c.Label << " refused\n"
                               << sql << "\n"
                               << outcome.State << " " << outcome.Message;
-      EXPECT_EQ(raw.FirstValue(count), "1") << sql;
+      EXPECT_EQ(raw.FirstValue(count), after) << sql;
       if (upsert.CheckSql.empty()) continue;
-      EXPECT_EQ(raw.FirstValue(check), "0") << sql;
+      EXPECT_EQ(raw.FirstValue(withSample), "1") << sql;
       // The second run must set the column back.
       const TOutcome changed =
-          raw.Run("UPDATE " + upsert.TableSql + " SET " + upsert.CheckSql + " = " + upsert.Changed);
+          raw.Run("UPDATE " + upsert.TableSql + " SET " + upsert.CheckSql + " = " + upsert.Changed +
+                  " WHERE " + upsert.CheckSql + " = '0'");
       ASSERT_TRUE(changed.Ok) << changed.Message;
-      EXPECT_NE(raw.FirstValue(check), "0");
+      EXPECT_EQ(raw.FirstValue(withSample), "0");
     }
     ASSERT_TRUE(raw.Rollback().Ok);
-    EXPECT_EQ(raw.FirstValue(count), "0");
+    EXPECT_EQ(raw.FirstValue(count), before);
+    ASSERT_TRUE(raw.Rollback().Ok);
+  }
+}
+
+// The INSERT with sample values leaves the auto-increment fields to the
+// database: run twice, it adds two rows with numbers of their own (a value
+// of its own would meet the first row's, or PostgreSQL refuses it for a
+// column GENERATED ALWAYS).
+TEST_P(CopyAndUpsert, TheInsertSampleLeavesTheNumbersToTheDatabase) {
+  const TDatabaseCase& c = GetParam();
+  TRawConnection raw(Scratch->RawString);
+  raw.SetAutoCommit(false);
+  for (const std::string& table : c.Numbered) {
+    SCOPED_TRACE(table);
+    std::string listed = table;
+    if (listed.front() == '"' || listed.front() == '`')
+      listed = listed.substr(1, listed.size() - 2);
+    const std::string sql = Generated("15_insert_sample.txt", listed);
+    const std::string count = "SELECT COUNT(*) FROM " + table;
+    const std::string before = raw.FirstValue(count);
+    ASSERT_FALSE(before.empty());
+    for (int run = 1; run <= 2; ++run) {
+      const TOutcome outcome = raw.Run(sql);
+      ASSERT_TRUE(outcome.Ok) << c.Label << " refused\n"
+                              << sql << "\n"
+                              << outcome.State << " " << outcome.Message;
+    }
+    EXPECT_EQ(raw.FirstValue(count), std::to_string(std::stoi(before) + 2));
     ASSERT_TRUE(raw.Rollback().Ok);
   }
 }
