@@ -123,18 +123,22 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
   struct Run {
     std::string Table;
     TKeyPolicy Policy;
+    bool KeysAreWhere;               // --where-keys
     std::vector<std::string> Skip;   // output flag off
     std::vector<std::string> Where;  // where flag on, and the keys with kWhereKeys
     std::vector<std::string> Options;
   };
   const Run runs[] = {
+      // The shipped copies and upserts choose lines by KEY: the command looks
+      // the keys up without --where-keys too, and they stay no where fields.
       {"user",
-       kNoKeys,
+       kGenerateKeys,
+       false,
        {"my col", "Version"},
        {"a\"quote", "顧客名", "select"},
        {"--skip", "my col", "--skip=Version", "--where", "a\"quote", "--where=顧客名", "--where",
         "select"}},
-      {"order", kWhereKeys, {"desc"}, {}, {"--where-keys", "--skip", "desc"}},
+      {"order", kWhereKeys, true, {"desc"}, {}, {"--where-keys", "--skip", "desc"}},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.Table);
@@ -144,7 +148,8 @@ TEST_F(GenerationSession, WritesWhatTheCommandWritesForTheSameFlags) {
       const auto named = [&field](const std::vector<std::string>& Names) {
         return std::find(Names.begin(), Names.end(), field.Name()) != Names.end();
       };
-      flags.push_back({!named(run.Skip), named(run.Where) || field.Facts.Key});
+      flags.push_back(
+          {!named(run.Skip), named(run.Where) || (run.KeysAreWhere && field.Facts.Key)});
     }
     const TRunInputs inputs = Session.RunInputs(fields, flags);
     EXPECT_EQ(inputs.TableName, run.Table);
