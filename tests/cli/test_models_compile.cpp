@@ -95,7 +95,7 @@ using Members = std::array<const char*, LangCount>;
 const std::map<std::string, Members> kMembers = {
     // Java, Kotlin, TypeScript, Go, Rust, Python, C#
     {"id", {"id", "id", "id", "Id", "id", "id", "Id"}},
-    {"class", {"class_", "class_", "class_", "Class", "class_", "class_", "Class"}},
+    {"class", {"class_", "class_", "class_", "Class", "class", "class_", "Class"}},
     {"type", {"type", "type", "", "Type", "type_", "type", "Type"}},
     {"func", {"func", "func", "func", "Func", "func", "func", "Func"}},
     {"fun", {"fun", "fun_", "fun", "Fun", "fun", "fun", "Fun"}},

@@ -624,7 +624,7 @@ TEST(TemplateCheck, ShippedFormatsHaveNoProblem) {
   std::vector<std::string> names;
   ListFiles(folder + "*.txt", &names);
   platform::SortNames(names);
-  ASSERT_EQ(names.size(), 23u);
+  ASSERT_EQ(names.size(), 30u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string raw = platform::ReadTemplateText(folder + name);

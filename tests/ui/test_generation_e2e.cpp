@@ -74,7 +74,7 @@ protected:
   void Tick(std::initializer_list<ShippedFormat> Formats) const {
     QTest::mouseClick(Control<QPushButton>("btOut"), Qt::LeftButton);
     QListWidget* list = Control<QListWidget>("cbOutList");
-    ASSERT_EQ(list->count(), 23);
+    ASSERT_EQ(list->count(), 30);
     for (ShippedFormat format : Formats) {
       list->setCurrentRow(format);
       QTest::keyClick(list, Qt::Key_Space);
@@ -135,8 +135,8 @@ TEST_F(GenerationSqlite, FlagsAndTicksOfTheSampleProductsGiveTheExpectedText) {
   EXPECT_EQ(S(Tabs()->tabText(0)), "products");
   ExpectText("sqlite_products.txt");
   QProgressBar* progress = Control<QProgressBar>("pbInc");
-  EXPECT_EQ(progress->maximum(), 23);
-  EXPECT_EQ(progress->value(), 23);
+  EXPECT_EQ(progress->maximum(), 30);
+  EXPECT_EQ(progress->value(), 30);
 
   // A view: fresh rows again, every field in the output. The ticks stay;
   // the select statement joins them in its place in the list.

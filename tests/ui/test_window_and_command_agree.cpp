@@ -25,7 +25,7 @@ namespace {
 using namespace connect_test;
 using db_test::Env;
 
-constexpr int kFormatCount = 16;
+constexpr int kFormatCount = 30;
 
 std::string Quoted(const std::string& Text) {
   std::string out = "'";
