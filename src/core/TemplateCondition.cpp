@@ -27,8 +27,9 @@ static_assert(sizeof kClassWords / sizeof kClassWords[0] ==
                   static_cast<std::size_t>(TFieldClass::Native) + 1,
               "one word for each class");
 
-// The words that hold for a field.
-uint32_t WordsOf(const TFieldFacts& Facts) {
+}  // namespace
+
+uint32_t ConditionWordsOf(const TFieldFacts& Facts) {
   uint32_t words = Bit(TConditionWord::All);
   if (Facts.Key) words |= Bit(TConditionWord::Key);
   if (Facts.AutoIncrement) words |= Bit(TConditionWord::Auto);
@@ -38,6 +39,8 @@ uint32_t WordsOf(const TFieldFacts& Facts) {
   if (k < sizeof kClassWords / sizeof kClassWords[0]) words |= Bit(kClassWords[k]);
   return words;
 }
+
+namespace {
 
 bool Holds(const TLineCondition::TTerm& Term, uint32_t Words) {
   return ((Term.Words & Words) != 0) != Term.Negated;
@@ -87,9 +90,12 @@ std::string_view ConditionWordText(TConditionWord Word) {
 }
 
 bool TLineCondition::Matches(const TFieldFacts& Facts) const {
-  const uint32_t words = WordsOf(Facts);
+  return MatchesWords(ConditionWordsOf(Facts));
+}
+
+bool TLineCondition::MatchesWords(uint32_t Words) const {
   for (const TTerm& term : FTerms) {
-    if (!term.Positional && !Holds(term, words)) return false;
+    if (!term.Positional && !Holds(term, Words)) return false;
   }
   return true;
 }

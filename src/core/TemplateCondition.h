@@ -40,6 +40,10 @@ enum class TConditionWord : int {
 // The word's text in a template ("KEY", "TIMESTAMP", ...).
 std::string_view ConditionWordText(TConditionWord Word);
 
+// The fact words that hold for a field, a bit per TConditionWord; ALL among
+// them.
+uint32_t ConditionWordsOf(const TFieldFacts& Facts);
+
 // A condition: every term must hold. A term holds when one of its words
 // holds for the field ("TEXT|DATE"), or, negated ("!KEY"), when none does.
 // A term of FIRST and LAST is positional: it goes by the field's place among
@@ -54,6 +58,8 @@ public:
 
   // Whether the field meets the terms that are not positional.
   bool Matches(const TFieldFacts& Facts) const;
+  // The same for a field whose words (ConditionWordsOf) are Words.
+  bool MatchesWords(uint32_t Words) const;
   // Whether the field, first and/or last of those that meet the other terms,
   // meets the positional terms.
   bool MatchesPlace(bool First, bool Last) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,7 @@
 
 #include "NameCollation.h"
 #include "StringRules.h"
+#include "TemplateCondition.h"
 #include "TemplateReader.h"
 #include "TextEncoding.h"
 #include "UnitFile.h"
@@ -43,6 +45,7 @@ void ClearRecord(TFormatRec& r, int32_t ListIndex, bool AutoQuo) {
   r.TrimEnd = false;
   r.TypeMap.clear();
   r.NullTypeMap.clear();
+  r.NullWrap.clear();
 }
 
 // A record about to be read: no list position yet, AutoQuo on by default.
@@ -85,6 +88,9 @@ void ApplyDirective(TFormatRec& r, const std::string& Key, const std::string& Va
     }
   } else if (Key == "#TRIMEND") {
     r.TrimEnd = TrimTemplateEnd(TrimTemplateStart(Value)) == "ON";
+  } else if (Key == "#NULLWRAP") {
+    // Without a "%" there is nowhere to put the type; the checks say so.
+    r.NullWrap = Value.find(kNullWrapMarker) == std::string::npos ? std::string() : Value;
   } else if (Key == "#LANGUAGE") {
     r.Language = CodeLanguageOf(TrimTemplateEnd(TrimTemplateStart(Value)));
   }
@@ -229,7 +235,8 @@ bool HasLinePlaceholder(std::string_view Line) {
        at = Line.find("###", at + 1)) {
     const std::string_view rest = Line.substr(at);
     for (std::string_view name :
-         {kTablePlaceholder, kTableNamePlaceholder, kSchemaPlaceholder, kDatabasePlaceholder}) {
+         {kTablePlaceholder, kTableNamePlaceholder, kSchemaPlaceholder, kDatabasePlaceholder,
+          kTableCamelPlaceholder, kTablePascalPlaceholder}) {
       if (rest.compare(0, name.size(), name) == 0) return true;
     }
   }
@@ -419,9 +426,10 @@ enum Placeholder : char {
 static_assert(kPlaceholderCount <= 32, "markers stay control bytes");
 static_assert(kField + kSteps == kPlaceholderCount, "one marker for each step");
 
-// The text of MappedType, or nullptr; its keys are stored in upper case, so
-// the names are compared without making copies of them.
-const std::string* MappedTypeOf(const TFormatRec& F, const TFieldFacts& Facts) {
+// The entry MappedType takes, or nullptr; Wrapped tells that its text goes
+// into the format's NullWrap. The keys are stored in upper case, so the names
+// are compared without making copies of them.
+const std::string* MappedTypeOf(const TFormatRec& F, const TFieldFacts& Facts, bool& Wrapped) {
   const std::string_view klass = ClassName(Facts.Class);
   auto find = [](const std::vector<std::pair<std::string, std::string>>& Map,
                  std::string_view Name) -> const std::string* {
@@ -430,14 +438,40 @@ const std::string* MappedTypeOf(const TFormatRec& F, const TFieldFacts& Facts) {
     }
     return nullptr;
   };
+  const bool wrap = Facts.Nullable && !F.NullWrap.empty();
+  Wrapped = false;
   const std::string* found = nullptr;
   if (Facts.Nullable) found = find(F.NullTypeMap, Facts.TypeName);
   if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, klass);
-  if (found == nullptr && !Facts.TypeName.empty()) found = find(F.TypeMap, Facts.TypeName);
-  if (found == nullptr) found = find(F.TypeMap, klass);
+  if (found == nullptr && !Facts.TypeName.empty()) {
+    found = find(F.TypeMap, Facts.TypeName);
+    Wrapped = found != nullptr && wrap;
+  }
+  if (found == nullptr) {
+    found = find(F.TypeMap, klass);
+    Wrapped = found != nullptr && wrap;
+  }
   if (found == nullptr && Facts.Nullable) found = find(F.NullTypeMap, "*");
-  if (found == nullptr) found = find(F.TypeMap, "*");
+  if (found == nullptr) {
+    found = find(F.TypeMap, "*");
+    Wrapped = found != nullptr && wrap;
+  }
+  Wrapped = Wrapped && !found->empty();
   return found;
+}
+
+// Text put where every "%" of Wrap stands.
+std::string WrappedType(const std::string& Wrap, const std::string& Text) {
+  std::string out;
+  out.reserve(Wrap.size() + Text.size());
+  for (char c : Wrap) {
+    if (c == kNullWrapMarker) {
+      out += Text;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // MappedTypeOf for the repetitions of one line. A field whose type name no key
@@ -455,7 +489,7 @@ public:
         TFieldFacts facts;
         facts.Class = static_cast<TFieldClass>(k);
         facts.Nullable = nullable == 1;
-        FByClass[nullable][k] = MappedTypeOf(F, facts);
+        FByClass[nullable][k] = Lookup(facts);
       }
     }
   }
@@ -472,12 +506,22 @@ public:
         return known.Text;
       }
     }
-    const std::string* text = MappedTypeOf(FFormat, Facts);
+    const std::string* text = Lookup(Facts);
     FKnown.push_back({Facts.TypeName, Facts.Class, Facts.Nullable, text});
     return text;
   }
 
 private:
+  // MappedTypeOf's text, wrapped where it says so; the wrapped texts are kept
+  // here, where they do not move.
+  const std::string* Lookup(const TFieldFacts& Facts) {
+    bool wrapped = false;
+    const std::string* text = MappedTypeOf(FFormat, Facts, wrapped);
+    if (!wrapped) return text;
+    FWrapped.push_back(WrappedType(FFormat.NullWrap, *text));
+    return &FWrapped.back();
+  }
+
   static constexpr int kClasses = static_cast<int>(TFieldClass::Native) + 1;
   static constexpr std::size_t kShapes = 64;  // lengths; 63 for 63 bytes or more
   struct Known {
@@ -496,6 +540,7 @@ private:
   uint32_t FKeyShapes[kShapes] = {};  // the first letters of the keys of each length
   const std::string* FByClass[2][kClasses] = {};
   std::vector<Known> FKnown;
+  std::deque<std::string> FWrapped;
 };
 
 // The mapping of a format, made when a repetition first needs it.
@@ -773,7 +818,10 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
     RemoveFirstWhere(Out.LaterLine);
   }
   // A "#" in a value could join the text around it into a placeholder.
-  if (HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep)) return;
+  if (HasHash(F.TextQ) || HasHash(F.Dummy) || HasHash(F.FieldSep) || HasHash(F.WhereSep) ||
+      HasHash(F.NullWrap)) {
+    return;
+  }
   for (const auto* map : {&F.TypeMap, &F.NullTypeMap}) {
     for (const auto& entry : *map) {
       if (HasHash(entry.second)) return;
@@ -783,21 +831,96 @@ void PrepareForms(const TFormatRec& F, std::string_view Line, bool TwoForms, Lin
   if (TwoForms) Compile(Out.LaterLine, Out.Rest);
 }
 
-// The repetitions of one field or where line (without its prefix) over
-// Entries, joined by CR LF, into Out.
-void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorOn On,
-            const std::vector<std::string>& Entries, const std::vector<std::string_view>& Written,
-            ParamSource& Params, const std::vector<TFieldFacts>* Facts, std::string& Out,
-            LineBuffers& S) {
+SeparatorOn SeparatorFor(std::string_view Text, Pass ThePass);
+
+// One line that a field or where line, or a block, writes for each of its
+// fields: the line's text without its prefix and condition.
+struct PlannedLine {
+  std::string_view Text;
+  SeparatorOn On = SeparatorOn::Nothing;
+  const TLineCondition* Condition = nullptr;  // a block line's own, if any
+  bool HasWhere = false;                      // its first "WHERE" goes from the second field on
+  LineForms Forms;
+  // For a condition with FIRST or LAST: the first and last of the fields
+  // (positions among the block's) that meet its other terms.
+  std::size_t FirstMet = 0;
+  std::size_t LastMet = 0;
+};
+
+// The condition words of each entry of one list, made when a condition first
+// needs them.
+class EntryWords {
+public:
+  EntryWords(const std::vector<TFieldFacts>* Facts, std::size_t Count)
+      : FFacts(Facts), FCount(Count) {}
+  uint32_t Of(std::size_t Entry) {
+    if (FWords.empty() && FCount > 0) {
+      static const TFieldFacts kNoFacts;
+      FWords.reserve(FCount);
+      for (std::size_t i = 0; i < FCount; ++i) {
+        const bool known = FFacts != nullptr && i < FFacts->size();
+        FWords.push_back(ConditionWordsOf(known ? (*FFacts)[i] : kNoFacts));
+      }
+    }
+    return FWords[Entry];
+  }
+
+private:
+  const std::vector<TFieldFacts>* FFacts;
+  std::size_t FCount;
+  std::vector<uint32_t> FWords;
+};
+
+// The entries that Condition lets through, in list order: those that meet
+// its fact terms, then of them those whose place meets its place terms.
+void ChooseEntries(const TLineCondition& Condition, std::size_t Count, EntryWords& Words,
+                   std::vector<std::size_t>& Chosen) {
+  Chosen.clear();
+  for (std::size_t i = 0; i < Count; ++i) {
+    if (Condition.MatchesWords(Words.Of(i))) Chosen.push_back(i);
+  }
+  if (!Condition.HasPlaceTerms()) return;
+  const std::size_t met = Chosen.size();
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < met; ++j) {
+    if (Condition.MatchesPlace(j == 0, j + 1 == met)) Chosen[kept++] = Chosen[j];
+  }
+  Chosen.resize(kept);
+}
+
+// The repetitions of Lines (one field or where line, or the lines of a
+// block) over the entries that Condition lets through (every entry without
+// one), joined by CR LF, into Out. Returns how many lines it wrote.
+std::size_t Expand(const TFormatRec& F, std::vector<PlannedLine>& Lines,
+                   const TLineCondition* Condition, Pass ThePass,
+                   const std::vector<std::string>& Entries,
+                   const std::vector<std::string_view>& Written, ParamSource& Params,
+                   const std::vector<TFieldFacts>* Facts, EntryWords& Words, std::string& Out,
+                   LineBuffers& S) {
   Out.clear();
-  const std::size_t n = Entries.size();
-  if (n == 0) return;
+  std::vector<std::size_t> chosen;
+  if (Condition != nullptr) ChooseEntries(*Condition, Entries.size(), Words, chosen);
+  const std::size_t n = Condition != nullptr ? chosen.size() : Entries.size();
+  if (n == 0) return 0;
+  auto entryAt = [&](std::size_t j) { return Condition != nullptr ? chosen[j] : j; };
   const std::string& separator = ThePass == Pass::Field ? F.FieldSep : F.WhereSep;
-  LineForms forms;
-  PrepareForms(F, Line, ThePass == Pass::Where && n > 1, forms);
+  for (PlannedLine& line : Lines) {
+    PrepareForms(F, line.Text, ThePass == Pass::Where && n > 1, line.Forms);
+    line.HasWhere =
+        ThePass == Pass::Where && n > 1 && line.Forms.LaterLine.size() != line.Text.size();
+    if (line.Condition == nullptr || !line.Condition->HasPlaceTerms()) continue;
+    std::size_t met = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!line.Condition->MatchesWords(Words.Of(entryAt(j)))) continue;
+      if (met++ == 0) line.FirstMet = j;
+      line.LastMet = j;
+    }
+  }
   LazyTypeMapping mapping(F);
 
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t written = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t i = entryAt(j);
     const std::string& entry = Entries[i];
     Repetition r;
     r.Name = Written.empty() ? NameOf(entry) : Written[i];
@@ -812,35 +935,49 @@ void Expand(const TFormatRec& F, std::string_view Line, Pass ThePass, SeparatorO
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
     r.Dummy = F.Dummy;
     char indexText[24];
-    const auto index = std::to_chars(indexText, indexText + sizeof indexText, i + 1);
+    const auto index = std::to_chars(indexText, indexText + sizeof indexText, j + 1);
     r.Index = std::string_view(indexText, static_cast<std::size_t>(index.ptr - indexText));
     r.Separator = separator;
     // Field lines separate every repetition but the last one, where lines
     // every one but the first.
-    r.Separated = ThePass == Pass::Field ? i + 1 < n : i > 0;
-    if (F.AutoQuo && r.Separated) {
-      const bool field = ThePass == Pass::Field;
-      r.SeparatorAfterName = field && On == SeparatorOn::FieldName;
-      r.SeparatorBeforeName = !field && On == SeparatorOn::FieldName;
-      r.SeparatorAfterDummy = field && On == SeparatorOn::DummyText;
-      r.SeparatorBeforeDummy = !field && On == SeparatorOn::DummyText;
-    }
+    r.Separated = ThePass == Pass::Field ? j + 1 < n : j > 0;
+    // From the second where field on, the first line that holds a "WHERE"
+    // loses it.
+    bool dropWhere = ThePass == Pass::Where && j > 0;
 
-    const bool later = ThePass == Pass::Where && i > 0;
-    const CompiledLine& compiled = later ? forms.Rest : forms.First;
-    if (compiled.Usable && !HasHash(r.Name) &&
-        (r.Facts == nullptr || !HasHash(r.Facts->TypeName))) {
-      AppendCompiled(Out, compiled, r);
-    } else {
-      AppendStepByStep(Out, later ? std::string_view(forms.LaterLine) : Line, r, S);
+    for (PlannedLine& line : Lines) {
+      if (line.Condition != nullptr) {
+        if (!line.Condition->MatchesWords(Words.Of(i))) continue;
+        if (line.Condition->HasPlaceTerms() &&
+            !line.Condition->MatchesPlace(j == line.FirstMet, j == line.LastMet)) {
+          continue;
+        }
+      }
+      const bool field = ThePass == Pass::Field;
+      const bool on = F.AutoQuo && r.Separated;
+      r.SeparatorAfterName = on && field && line.On == SeparatorOn::FieldName;
+      r.SeparatorBeforeName = on && !field && line.On == SeparatorOn::FieldName;
+      r.SeparatorAfterDummy = on && field && line.On == SeparatorOn::DummyText;
+      r.SeparatorBeforeDummy = on && !field && line.On == SeparatorOn::DummyText;
+
+      const bool later = dropWhere && line.HasWhere;
+      if (later) dropWhere = false;
+      const CompiledLine& compiled = later ? line.Forms.Rest : line.Forms.First;
+      if (written++ > 0) Out += "\r\n";
+      if (compiled.Usable && !HasHash(r.Name) &&
+          (r.Facts == nullptr || !HasHash(r.Facts->TypeName))) {
+        AppendCompiled(Out, compiled, r);
+      } else {
+        AppendStepByStep(Out, later ? std::string_view(line.Forms.LaterLine) : line.Text, r, S);
+      }
     }
-    if (i + 1 < n) Out += "\r\n";
   }
+  return written;
 }
 
-SeparatorOn SeparatorFor(std::string_view StoredLine, Pass ThePass) {
-  const bool hasField = Contains(StoredLine, "###FIELD#");
-  const bool hasDummy = Contains(StoredLine, "###DUMMY#");
+SeparatorOn SeparatorFor(std::string_view Text, Pass ThePass) {
+  const bool hasField = Contains(Text, "###FIELD#");
+  const bool hasDummy = Contains(Text, "###DUMMY#");
   if (hasField && hasDummy) {
     return ThePass == Pass::Field ? SeparatorOn::DummyText : SeparatorOn::FieldName;
   }
@@ -887,6 +1024,8 @@ bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line) {
   } else if (!fieldLine) {
     return false;
   }
+  const TConditionText condition = ReadCondition(rest);
+  if (condition.Is == TConditionText::Good) rest.remove_prefix(condition.Length);
   LineForms forms;
   PrepareForms(F, rest, whereLine, forms);
   return !forms.First.Usable || (whereLine && !forms.Rest.Usable);
@@ -1124,8 +1263,10 @@ bool WrittenAsItStands(const TFormatRec& F, const TNameRules& Names, std::string
 }  // namespace
 
 std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts) {
-  const std::string* found = MappedTypeOf(F, Facts);
-  return found == nullptr ? std::string() : *found;
+  bool wrapped = false;
+  const std::string* found = MappedTypeOf(F, Facts, wrapped);
+  if (found == nullptr) return std::string();
+  return wrapped ? WrappedType(F.NullWrap, *found) : *found;
 }
 
 std::string WrittenName(const TFormatRec& F, const TNameRules& Names, const std::string& Name) {
@@ -1288,6 +1429,13 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
                                          : WrittenName(F, Names, In.TableName);
 
   LineBuffers scratch;
+  EntryWords outputWords(OutputFacts.empty() ? nullptr : &OutputFacts, OutputFields.size());
+  EntryWords whereWords(WhereFacts.empty() ? nullptr : &WhereFacts, WhereFields.size());
+  std::vector<PlannedLine> planned;
+  std::vector<TConditionText> innerConditions;
+  // Lines that write nothing: those of a block but its first, and a
+  // conditional line or block that writes no line.
+  std::vector<bool> silent(static_cast<std::size_t>(F.LineCount), false);
   W.LineCount = F.LineCount;
   for (int32_t k = 0; k < F.LineCount; ++k) {
     const std::string_view stored = F.Lines[k];
@@ -1295,25 +1443,78 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
     bool fieldLine = StartsWith(rest, "##F");
     if (fieldLine) rest.remove_prefix(3);
     const bool whereLine = StartsWith(rest, "##W");
+    if (whereLine) rest.remove_prefix(3);
+    if (!fieldLine && !whereLine) {
+      W.Lines[k] = stored;
+      continue;
+    }
+    // A where expansion replaces a field expansion of the same line, so
+    // only the where expansion is built.
+    const Pass pass = whereLine ? Pass::Where : Pass::Field;
+    const TConditionText condition = ReadCondition(rest);
+    const bool conditional = condition.Is == TConditionText::Good;
+    if (conditional) rest.remove_prefix(condition.Length);
+    const bool block = OpensBlock(rest);
+
+    planned.clear();
+    const int32_t first = k;
+    if (block) {
+      // The block's lines up to "##}", a field or where line, or the end.
+      innerConditions.clear();
+      int32_t end = k + 1;
+      while (end < F.LineCount) {
+        const std::string_view line = F.Lines[end];
+        if (ClosesBlock(line) || StartsWith(line, "##F") || StartsWith(line, "##W")) break;
+        ++end;
+      }
+      innerConditions.reserve(static_cast<std::size_t>(end - k));
+      for (int32_t m = k + 1; m < end; ++m) {
+        std::string_view line = F.Lines[m];
+        innerConditions.push_back(IsBlockConditionLine(line) ? ReadCondition(line.substr(2))
+                                                             : TConditionText{});
+        const TConditionText& inner = innerConditions.back();
+        PlannedLine p;
+        if (inner.Is == TConditionText::Good) {
+          line.remove_prefix(2 + inner.Length);
+          p.Condition = &inner.Condition;
+        }
+        p.Text = line;
+        p.On = SeparatorFor(line, pass);
+        planned.push_back(std::move(p));
+      }
+      const bool closed = end < F.LineCount && ClosesBlock(F.Lines[end]);
+      k = closed ? end : end - 1;
+    } else {
+      PlannedLine p;
+      p.Text = rest;
+      p.On = SeparatorFor(rest, pass);
+      planned.push_back(std::move(p));
+    }
+
+    std::size_t lines = 0;
+    std::string& out = W.Lines[first].Own();
     if (whereLine) {
-      // A where expansion replaces a field expansion of the same line, so
-      // only the where expansion is built.
-      rest.remove_prefix(3);
       if (!whereWritten) {
         whereNames = &WrittenNames(F, Names, WhereFields, Scratch.Kept().WhereNames);
         whereWritten = true;
       }
-      Expand(F, rest, Pass::Where, SeparatorFor(stored, Pass::Where), WhereFields, *whereNames,
-             params, WhereFacts.empty() ? nullptr : &WhereFacts, W.Lines[k].Own(), scratch);
-    } else if (fieldLine) {
+      lines = Expand(F, planned, conditional ? &condition.Condition : nullptr, pass, WhereFields,
+                     *whereNames, params, WhereFacts.empty() ? nullptr : &WhereFacts, whereWords,
+                     out, scratch);
+    } else {
       if (!outputWritten) {
         outputNames = &WrittenNames(F, Names, OutputFields, Scratch.Kept().OutputNames);
         outputWritten = true;
       }
-      Expand(F, rest, Pass::Field, SeparatorFor(stored, Pass::Field), OutputFields, *outputNames,
-             params, OutputFacts.empty() ? nullptr : &OutputFacts, W.Lines[k].Own(), scratch);
-    } else {
-      W.Lines[k] = stored;
+      lines = Expand(F, planned, conditional ? &condition.Condition : nullptr, pass, OutputFields,
+                     *outputNames, params, OutputFacts.empty() ? nullptr : &OutputFacts,
+                     outputWords, out, scratch);
+    }
+    // A plain field or where line over no fields still writes its empty line.
+    if (lines == 0 && (conditional || block)) silent[static_cast<std::size_t>(first)] = true;
+    for (int32_t m = first + 1; m <= k; ++m) {
+      W.Lines[m].clear();
+      silent[static_cast<std::size_t>(m)] = true;
     }
   }
 
@@ -1323,12 +1524,19 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   text.reserve(size + size / 8);
   std::string line;
   for (int32_t k = 0; k < W.LineCount; ++k) {
+    if (silent[static_cast<std::size_t>(k)]) continue;
     const std::string_view expanded = W.Lines[k];
     // Without a line placeholder no replacement can bring one in.
     if (!HasLinePlaceholder(expanded)) {
       text += expanded;
     } else {
       line = expanded;
+      if (line.find(kTableCamelPlaceholder) != std::string::npos) {
+        ReplaceAll(line, kTableCamelPlaceholder, CamelCase(bareTable, F.Language), scratch.spare);
+      }
+      if (line.find(kTablePascalPlaceholder) != std::string::npos) {
+        ReplaceAll(line, kTablePascalPlaceholder, PascalCase(bareTable, F.Language), scratch.spare);
+      }
       ReplaceAll(line, kSchemaPlaceholder, schema, scratch.spare);
       ReplaceAll(line, kTableNamePlaceholder, bareTable, scratch.spare);
       ReplaceAll(line, kTablePlaceholder, table, scratch.spare);

@@ -48,12 +48,17 @@ struct TFormatRec {
   // fields that take NULL.
   std::vector<std::pair<std::string, std::string>> TypeMap;
   std::vector<std::pair<std::string, std::string>> NullTypeMap;
+  // "#NULLWRAP=": the text around the mapped type of a nullable field, "%"
+  // where the type goes; empty when not set (or set without a "%").
+  std::string NullWrap;
 };
 
 // The text "###MAPTYPE#" gives for a field of Facts under F's type mapping:
 // for a field that takes NULL the "#TYPENULL." entry of its type name, then
 // of its class; then the "#TYPE." entry of its type name, then of its class;
-// then "#TYPENULL.*" for a nullable field, then "#TYPE.*"; else nothing.
+// then "#TYPENULL.*" for a nullable field, then "#TYPE.*"; else nothing. With
+// "#NULLWRAP", a "#TYPE." text found for a nullable field stands in its "%"
+// ("#TYPENULL." texts are never wrapped).
 std::string MappedType(const TFormatRec& F, const TFieldFacts& Facts);
 
 // Positions 0..255 hold the loaded formats, position 256 is the expansion's
