@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -436,6 +437,190 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
       FAIL() << "seed " << seed << ", round " << round << ": " << lines << "\nTextQ [" << f.TextQ
              << "] Dummy [" << f.Dummy << "] FieldSep [" << f.FieldSep << "] WhereSep ["
              << f.WhereSep << "] AutoQuo " << f.AutoQuo << "\ngot:\n"
+             << source << "\nexpected:\n"
+             << expected;
+    }
+  }
+}
+
+// The same on random templates of the forms that choose lines by the
+// fields' facts: conditions on field and where lines (good, faulty and text
+// that only looks like one), blocks with lines of their own conditions,
+// closed, unclosed and stray, the table name cases and #NULLWRAP, for random
+// facts of each field (a list of facts may be missing or shorter than its
+// entries). Each template is read from its text as a file would be.
+TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomTemplatesWithConditionsAndBlocks) {
+  const std::mt19937::result_type seed = 20270101;
+  std::mt19937 random(seed);
+  auto pick = [&](const std::vector<std::string>& From) {
+    return From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(random)];
+  };
+  auto chance = [&](int Percent) { return static_cast<int>(random() % 100) < Percent; };
+  const std::vector<std::string> words = {
+      "KEY",   "AUTO",    "NULL",  "SIZE", "ALL",       "TEXT",   "INTEGER", "DECIMAL",
+      "FLOAT", "BOOLEAN", "DATE",  "TIME", "TIMESTAMP", "BINARY", "NATIVE",  "OTHER",
+      "FIRST", "LAST",    "FIRST", "LAST", "KEY",       "NULL",   "TEXT"};
+  const std::vector<std::string> faulty = {"KYE", "", "!", "FIRST|KEY", "KEY|", "K!EY", "!!KEY"};
+  const std::vector<std::string> between = {" ", ",", ", ", "\t", "  "};
+  // "[" and what follows it: a condition, a faulty one, or text that is none.
+  auto condition = [&] {
+    if (chance(10)) return pick({"[i]", "[###FIELD#]", "[KEY", "[]", "[ ]", "[key]", "[KEY]]"});
+    std::string text = "[";
+    if (chance(20)) text += pick({" ", ","});
+    for (int t = 1 + static_cast<int>(random() % 3); t > 0; --t) {
+      if (chance(30)) text += "!";
+      text += chance(8) ? pick(faulty) : pick(words);
+      if (chance(25)) text += "|" + pick(words);
+      if (t > 1) text += pick(between);
+    }
+    return text + (chance(20) ? " ]" : "]");
+  };
+  const std::vector<std::string> pieces = {"###FIELD#",
+                                           "###DUMMY#",
+                                           "###INDEX#",
+                                           "###Q#",
+                                           "###C#",
+                                           "###PARAM#",
+                                           "###TYPE#",
+                                           "###SIZE#",
+                                           "###NULL#",
+                                           "###KEY#",
+                                           "###AUTO#",
+                                           "###CAMEL#",
+                                           "###PASCAL#",
+                                           "###MAPTYPE#",
+                                           "###SAMPLE#",
+                                           "###TABLE#",
+                                           "###TABLENAME#",
+                                           "###SCHEMA#",
+                                           "###TABLECAMEL#",
+                                           "###TABLEPASCAL#",
+                                           "###DATABASE#",
+                                           "WHERE ",
+                                           "where",
+                                           " ",
+                                           "x",
+                                           "=",
+                                           "{",
+                                           "}",
+                                           "[",
+                                           "]",
+                                           "##",
+                                           "#",
+                                           "###",
+                                           "TABLE",
+                                           "CAMEL#",
+                                           "###TABLE"};
+  auto text = [&] {
+    std::string t;
+    for (int p = static_cast<int>(random() % 4); p > 0; --p) t += pick(pieces);
+    return t;
+  };
+  const std::vector<std::string> prefixes = {"##F", "##W", "##F", "##W", "##F##W"};
+  auto line = [&]() -> std::string {
+    switch (random() % 8) {
+      case 0:
+        return text();  // a plain line
+      case 1:
+      case 2:
+        return pick(prefixes) + (chance(60) ? condition() : "") + text();
+      case 3:
+        return pick(prefixes) + (chance(60) ? condition() : "") + pick({"{", " { ", "{\t", "{x"});
+      case 4:
+        return pick({"##}", "##}  ", "##} x", "##}}"});
+      case 5:
+      case 6:
+        return "##" + condition() + text();
+      default:
+        return pick(prefixes) + text();
+    }
+  };
+  const std::vector<std::string> names = {"*NAME", " AGE",       " order", "*a b",
+                                          " A-b",  " class",     " id",    " 1st_try",
+                                          "*",     " ###DUMMY#", " x#y"};
+  const std::vector<std::string> types = {"int4", "varchar", "DATE", "numeric", "", "x#"};
+  auto facts = [&] {
+    TFieldFacts f;
+    f.TypeName = pick(types);
+    f.Class = static_cast<TFieldClass>(random() % 11);
+    f.SizeText = pick({"", "", "40", "12,3"});
+    f.Nullable = chance(50);
+    f.Key = chance(35);
+    f.AutoIncrement = chance(25);
+    f.Sample = pick({"", "0", "'2000-01-01'"});
+    return f;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string file;
+    file += chance(50) ? "#AUTOQUO=ON\r\n" : "#AUTOQUO=OFF\r\n";
+    file += "#TEXTQ=" + pick({"'", "\"", ""}) + "\r\n";
+    file += "#DUMMY=" + pick({"0", "", "?"}) + "\r\n";
+    file += "#FIELDSEP=" + pick({",", "", ";"}) + "\r\n";
+    file += "#WHERESEP=" + pick({"AND", "", "OR"}) + "\r\n";
+    if (chance(30)) file += "#NAMEQUOTE=" + pick({"ON", "ALWAYS"}) + "\r\n";
+    if (chance(50)) {
+      file += "#LANGUAGE=" +
+              pick({"CPP", "JAVA", "PYTHON", "CSHARP", "GO", "TYPESCRIPT", "KOTLIN", "RUST"}) +
+              "\r\n";
+    }
+    if (chance(30)) file += "#TRIMEND=ON\r\n";
+    if (chance(60)) {
+      file += "#TYPE.INTEGER=int\r\n#TYPE.DATE=\r\n#TYPE.varchar=String\r\n";
+      if (chance(50)) file += "#TYPE.*=Object\r\n";
+      if (chance(40)) file += "#TYPENULL.TEXT=string?\r\n";
+      if (chance(30)) file += "#TYPENULL.*=any\r\n";
+    }
+    const std::string nullWrap =
+        chance(50) ? pick({"Optional[%]", "%?", "*%", "% | None", "x", "%%"}) : "";
+    if (!nullWrap.empty()) file += "#NULLWRAP=" + nullWrap + "\r\n";
+    std::vector<std::string> body;
+    for (int k = 1 + static_cast<int>(random() % 7); k > 0; --k) body.push_back(line());
+    for (const std::string& l : body) file += l + "\r\n";
+
+    TRunInputs inputs;
+    for (int e = static_cast<int>(random() % 6); e > 0; --e)
+      inputs.OutputFields.push_back(pick(names));
+    for (int e = static_cast<int>(random() % 5); e > 0; --e)
+      inputs.WhereFields.push_back(pick(names));
+    // Facts for every entry, mostly; now and then for none or only some.
+    for (auto [entries, list] : {std::pair{&inputs.OutputFields, &inputs.OutputFacts},
+                                 std::pair{&inputs.WhereFields, &inputs.WhereFacts}}) {
+      const int given = static_cast<int>(random() % 10);
+      const std::size_t count = given == 0 ? 0 : given == 1 ? entries->size() / 2 : entries->size();
+      for (std::size_t i = 0; i < count; ++i) list->push_back(facts());
+    }
+    inputs.DatabaseName = "DB1";
+    inputs.TableName = pick({"T1", "order", "my_table", "###DATABASE#"});
+    if (chance(25)) {
+      inputs.SchemaName = "nc";
+      inputs.BareTableName = inputs.TableName;
+      inputs.TableName = "nc." + inputs.TableName;
+    }
+
+    const auto f = std::make_unique<TFormatRec>();
+    ReadFormatText(file, "t.txt", *f);
+    TExpansionScratch scratch;
+    std::string source;
+    ExpandFormat(*f, inputs, source, scratch);
+    const std::string expected = reference::MakeSource(*f, inputs, nullWrap);
+    if (source != expected) {
+      std::string facts;
+      for (const auto* list : {&inputs.OutputFacts, &inputs.WhereFacts}) {
+        facts += "\n ";
+        for (const TFieldFacts& x : *list) {
+          facts += std::string(" {") + ClassName(x.Class) + " " + x.TypeName +
+                   (x.Key ? " key" : "") + (x.AutoIncrement ? " auto" : "") +
+                   (x.Nullable ? " null" : "") + (x.SizeText.empty() ? "" : " size") + "}";
+        }
+      }
+      std::string fields;
+      for (const auto* list : {&inputs.OutputFields, &inputs.WhereFields}) {
+        fields += "\n ";
+        for (const std::string& x : *list) fields += " [" + x + "]";
+      }
+      FAIL() << "seed " << seed << ", round " << round << ":\n"
+             << file << "fields:" << fields << "\nfacts:" << facts << "\ntable " << inputs.TableName
+             << "\ngot:\n"
              << source << "\nexpected:\n"
              << expected;
     }
