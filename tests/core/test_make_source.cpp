@@ -265,6 +265,127 @@ TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
   }
 }
 
+// Lines chosen by the fields' facts: each rule of conditions, blocks and
+// their separators on field and where lines, with AutoQuo on (the default)
+// and off, for one table of four output and three where fields.
+TEST_F(MakeSourceTest, ConditionsAndBlocksChooseTheLinesOfEachField) {
+  auto facts = [](TFieldClass Class, const char* Type, const char* Size, bool Nullable, bool Key,
+                  bool Auto) {
+    TFieldFacts f;
+    f.Class = Class;
+    f.TypeName = Type;
+    f.SizeText = Size;
+    f.Nullable = Nullable;
+    f.Key = Key;
+    f.AutoIncrement = Auto;
+    return f;
+  };
+  const TFieldFacts id = facts(TFieldClass::Integer, "int4", "", false, true, true);
+  const TFieldFacts name = facts(TFieldClass::Text, "varchar", "40", false, false, false);
+  const TFieldFacts born = facts(TFieldClass::Date, "date", "", true, false, false);
+  const TFieldFacts note = facts(TFieldClass::Text, "varchar", "200", true, false, false);
+  const TFieldFacts code = facts(TFieldClass::Text, "char", "4", false, true, false);
+  TRunInputs inputs;
+  inputs.OutputFields = {" id", "*name", " born", "*note"};
+  inputs.OutputFacts = {id, name, born, note};
+  inputs.WhereFields = {" id", "*code", " born"};
+  inputs.WhereFacts = {id, code, born};
+  inputs.TableName = "nc.order_item";
+  inputs.SchemaName = "nc";
+  inputs.BareTableName = "order_item";
+  inputs.DatabaseName = "DB1";
+
+  const struct {
+    const char* Name;
+    Lines Template;  // after "#FIELDSEP=,", "#WHERESEP=AND", "#TEXTQ='", "#DUMMY=0"
+    Lines Expected;
+  } cases[] = {
+      {"a key line", {"##F[KEY]    @Id ###FIELD#"}, {"    @Id id"}},
+      {"AutoQuo's separator counts over the line's fields",
+       {"##F[!KEY]    ###FIELD#"},
+       {"    name, ", "    born, ", "    note"}},
+      {"###C# and ###INDEX# count over the line's fields, AutoQuo off",
+       {"#AUTOQUO=OFF", "##F[!AUTO]$###INDEX# ###FIELD####C#"},
+       {"$1 name, ", "$2 born, ", "$3 note"}},
+      {"every term must hold; | is any of its words; ! none of them",
+       {"#AUTOQUO=OFF", "##F[TEXT|DATE NULL]a ###FIELD#", "##F[!TEXT|DATE]b ###FIELD#",
+        "##F[NULL,\t!DATE]c ###FIELD#", "##F[SIZE]d ###FIELD#(###SIZE#)", "##F[ALL]e ###FIELD#"},
+       {"a born", "a note", "b id", "c note", "d name(40)", "d note(200)", "e id", "e name",
+        "e born", "e note"}},
+      {"FIRST and LAST go by the place among the fields that meet the other terms",
+       {"#AUTOQUO=OFF", "##F[TEXT FIRST]a ###FIELD####C#", "##F[TEXT LAST]b ###FIELD#",
+        "##F[FIRST|LAST]c ###FIELD####C#", "##F[!FIRST]d ###INDEX#", "##F[KEY FIRST LAST]e"},
+       {"a name", "b note", "c id, ", "c note", "d 1", "d 2", "d 3", "e"}},
+      {"a line or block that no field meets writes no line; a plain line over none one empty line",
+       {"A", "##F[BOOLEAN]x", "##F[KEY !AUTO]y", "##F[BOOLEAN]{", "z", "##}", "##F{",
+        "##[BOOLEAN]w", "##}", "##F[!FIRST !LAST NULL]v", "B"},
+       {"A", "B"}},
+      {"faulty conditions and text that is none are written as text",
+       {"#AUTOQUO=OFF", "##F[KYE]a", "##F[KEY|FIRST]b", "##F[!]c", "##F[i]d", "##F[ALL][TEXT]e",
+        "##F[KEY]{x"},
+       {"[KYE]a",       "[KYE]a",       "[KYE]a", "[KYE]a", "[KEY|FIRST]b", "[KEY|FIRST]b",
+        "[KEY|FIRST]b", "[KEY|FIRST]b", "[!]c",   "[!]c",   "[!]c",         "[!]c",
+        "[i]d",         "[i]d",         "[i]d",   "[i]d",   "[TEXT]e",      "[TEXT]e",
+        "[TEXT]e",      "[TEXT]e",      "{x"}},
+      {"the first WHERE and the separator go by the where line's fields",
+       {"##W[!KEY]WHERE ###FIELD# = ###DUMMY#", "##W[KEY]WHERE ###FIELD# = ###DUMMY#"},
+       {"WHERE born = 0", "WHERE id = 0", " AND code = '0'"}},
+      {"###C# on a where line goes by its fields, AutoQuo off",
+       {"#AUTOQUO=OFF", "##W[!AUTO]  ###C####FIELD#"},
+       {"  code", "  AND born"}},
+      {"a block: its lines for each field in turn, its ##[...] lines for those that meet them",
+       {"#AUTOQUO=OFF", "##F[!AUTO]{", "    ###PASCAL# ###CAMEL####C#", "##[NULL]    // ###INDEX#",
+        "##}", "end"},
+       {"    Name name, ", "    Born born, ", "    // 2", "    Note note", "    // 3", "end"}},
+      {"AutoQuo on every line of a block, by the block's fields",
+       {"##F[KEY|DATE] {", "    ###FIELD#", "    -- ###DUMMY#", "    ###INDEX#", "##}  "},
+       {"    id, ", "    -- 0, ", "    1", "    born", "    -- 0", "    2"}},
+      {"an inner condition's FIRST and LAST among the block's fields; ###C# and ###INDEX# stay "
+       "the block's",
+       {"#AUTOQUO=OFF", "##F{", "##[TEXT FIRST]first ###FIELD#", "##[TEXT]###INDEX#:###FIELD####C#",
+        "##[TEXT LAST]last", "##}"},
+       {"first name", "2:name, ", "4:note", "last"}},
+      {"a where block: from its second field on, the first line holding WHERE loses it",
+       {"#AUTOQUO=OFF", "##W{", "-- ###FIELD#", "##[KEY]WHERE k ###C####FIELD#",
+        "WHERE x ###FIELD#", "##}"},
+       {"-- id", "WHERE k id", "WHERE x id", "-- code", " k AND code", "WHERE x code", "-- born",
+        " x born"}},
+      {"AutoQuo in a where block puts the separator before the field of each line",
+       {"##W[KEY]{", "WHERE ###FIELD# = ###DUMMY#", "  -- ###FIELD#", "##}"},
+       {"WHERE id = 0", "  -- id", " AND code = '0'", "  -- AND code"}},
+      {"a block ends at a field or where line, and at the end; ##} with text is a block line",
+       {"#AUTOQUO=OFF", "##F[KEY]{", "@Id", "##W[KEY]###FIELD#", "##F[DATE]{", "##} x",
+        "###FIELD#"},
+       {"@Id", "id", "code", "##} x", "born"}},
+      {"##} and ##[...] outside a block are text", {"##}", "##[KEY] x"}, {"##}", "##[KEY] x"}},
+      {"the table name in camelCase and PascalCase, keywords of the language kept apart",
+       {"#LANGUAGE=JAVA", "###TABLECAMEL# ###TABLEPASCAL# ###TABLENAME# ###SCHEMA# ###TABLE#",
+        "##F[KEY]class ###TABLEPASCAL#"},
+       {"orderItem OrderItem order_item nc nc.order_item", "class OrderItem"}},
+      {"#NULLWRAP wraps the #TYPE. text of nullable fields; #TYPENULL. is taken as it stands",
+       {"#NULLWRAP=Optional[%]", "#TYPE.INTEGER=int", "#TYPE.TEXT=str", "#TYPE.DATE=date",
+        "#TYPENULL.varchar=NullStr", "#AUTOQUO=OFF", "##F###FIELD#: ###MAPTYPE#"},
+       {"id: int", "name: str", "born: Optional[date]", "note: NullStr"}},
+      {"every % is the type; an empty mapped text is not wrapped",
+       {"#NULLWRAP=%|%", "#TYPE.*=", "#TYPE.TEXT=s", "#AUTOQUO=OFF", "##F[NULL]###MAPTYPE#"},
+       {"", "s|s"}},
+      {"#NULLWRAP without % wraps nothing",
+       {"#NULLWRAP=Optional", "#TYPE.*=T", "#AUTOQUO=OFF", "##F[NULL]###MAPTYPE#"},
+       {"T", "T"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text =
+        CrLf({"#FIELDSEP=,", "#WHERESEP=AND", "#TEXTQ='", "#DUMMY=0"}) + CrLf(c.Template);
+    const auto f = std::make_unique<TFormatRec>();
+    ReadFormatText(text, "t.txt", *f);
+    TExpansionScratch scratch;
+    std::string source;
+    ExpandFormat(*f, inputs, source, scratch);
+    EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
+  }
+}
+
 TEST_F(MakeSourceTest, UnknownPositionChangesNothing) {
   PutFormat(0, 0, Cases()[0]);
   FormatCount = 1;
