@@ -671,6 +671,9 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomTemplatesWithConditionsAndBlock
     f.Sample = pick({"", "0", "'2000-01-01'"});
     return f;
   };
+  // One scratch for every round, as a run's expansions share one: what it
+  // keeps of one round's fields must not reach the next.
+  TExpansionScratch scratch;
   for (int round = 0; round < 20000; ++round) {
     std::string file;
     file += chance(50) ? "#AUTOQUO=ON\r\n" : "#AUTOQUO=OFF\r\n";
@@ -691,9 +694,13 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomTemplatesWithConditionsAndBlock
       if (chance(40)) file += "#TYPENULL.TEXT=string?\r\n";
       if (chance(30)) file += "#TYPENULL.*=any\r\n";
     }
-    const std::string nullWrap =
-        chance(50) ? pick({"Optional[%]", "%?", "*%", "% | None", "x", "%%"}) : "";
+    // A second #NULLWRAP line, with or without "%", takes the place of the first.
+    std::string nullWrap = chance(10) ? pick({"Option<%>", "x"}) : "";
     if (!nullWrap.empty()) file += "#NULLWRAP=" + nullWrap + "\r\n";
+    if (chance(50)) {
+      nullWrap = pick({"Optional[%]", "%?", "*%", "% | None", "x", "%%", "#%", "%#Q#"});
+      file += "#NULLWRAP=" + nullWrap + "\r\n";
+    }
     std::vector<std::string> body;
     for (int k = 1 + static_cast<int>(random() % 7); k > 0; --k) body.push_back(line());
     for (const std::string& l : body) file += l + "\r\n";
@@ -720,7 +727,6 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomTemplatesWithConditionsAndBlock
 
     const auto f = std::make_unique<TFormatRec>();
     ReadFormatText(file, "t.txt", *f);
-    TExpansionScratch scratch;
     std::string source;
     ExpandFormat(*f, inputs, source, scratch);
     const std::string expected = reference::MakeSource(*f, inputs, nullWrap);
