@@ -20,6 +20,15 @@
 // by a fixed text, ###SAMPLE# by ###DUMMY#, a name case by ###PARAM#) expanded
 // without facts, in the same run: today_ratio, goal within 1.2.
 //
+// Conditions: templates of 1,600 fields of those types with a condition on
+// every field line ("[!AUTO]", "[!NATIVE !AUTO]", "[INTEGER|TEXT|...]"), against
+// the same template without the conditions, in the same run: plain_ratio,
+// goal within 1.3. "every_field": conditions that every field meets, so both
+// write the same text; "mixed": the key, non-key, nullable and first-date
+// lines of an entity and an UPSERT, which write fewer lines than the plain
+// form; "block": the lines of a "##F[!KEY]{ ... ##}" block with a "##[NULL]"
+// line, against the same lines as field lines of their own.
+//
 // The shipped formats are taken from SORVANE_FORMAT_DIR, else from the format
 // folder that the build puts beside the programs.
 #include <benchmark/benchmark.h>
@@ -32,6 +41,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -403,6 +413,84 @@ void BM_Facts(benchmark::State& state, const FactsFixture* Fixture, std::string 
   state.counters["today_bytes"] = static_cast<double>(todaySource.size());
 }
 
+// Templates with a condition on every field line, each beside the same
+// template without them.
+struct ConditionTemplate {
+  const char* Name;
+  const char* Conditional;
+  const char* Plain;
+  bool SameText;  // the conditions hold for every field
+};
+
+const char* const kConditionHead =
+    "#AUTOQUO=OFF\r\n#FIELDSEP=,\r\n#NAMEQUOTE=ON\r\n#LANGUAGE=JAVA\r\n#TYPE.INTEGER=long\r\n"
+    "#TYPENULL.INTEGER=Long\r\n#TYPE.TEXT=String\r\n#TYPE.*=Object\r\n";
+
+const ConditionTemplate kConditionTemplates[] = {
+    {"every_field",
+     "INSERT INTO ###TABLE# (\r\n##F[!AUTO]    ###FIELD####C#\r\n) VALUES (\r\n"
+     "##F[ALL]    ###SAMPLE####C#\r\n);\r\n##F[!NATIVE !AUTO]    ###FIELD# = ###DUMMY####C#\r\n"
+     "##F[!NATIVE]    private ###MAPTYPE# "
+     "###CAMEL#;\r\n##F[INTEGER|TEXT|DECIMAL|TIMESTAMP|BOOLEAN|DATE|BINARY|OTHER]    ###INDEX#\r\n",
+     "INSERT INTO ###TABLE# (\r\n##F    ###FIELD####C#\r\n) VALUES (\r\n"
+     "##F    ###SAMPLE####C#\r\n);\r\n##F    ###FIELD# = ###DUMMY####C#\r\n"
+     "##F    private ###MAPTYPE# ###CAMEL#;\r\n##F    ###INDEX#\r\n",
+     true},
+    {"mixed",
+     "##F[DATE|TIMESTAMP FIRST]import java.time.*;\r\nclass ###TABLEPASCAL# {\r\n"
+     "##F[KEY]    @Id long ###CAMEL#;\r\n##F[!KEY NULL]    ###MAPTYPE# ###CAMEL#;\r\n"
+     "##F[!KEY !NULL]    @NotNull ###MAPTYPE# ###CAMEL#;\r\n}\r\n"
+     "INSERT INTO ###TABLE# (\r\n##F[!AUTO]    ###FIELD####C#\r\n) ON CONFLICT (\r\n"
+     "##F[KEY]    ###FIELD####C#\r\n) DO UPDATE SET\r\n##F[!KEY]    ###FIELD# = "
+     "excluded.###FIELD####C#\r\n",
+     "##Fimport java.time.*;\r\nclass ###TABLEPASCAL# {\r\n"
+     "##F    @Id long ###CAMEL#;\r\n##F    ###MAPTYPE# ###CAMEL#;\r\n"
+     "##F    @NotNull ###MAPTYPE# ###CAMEL#;\r\n}\r\n"
+     "INSERT INTO ###TABLE# (\r\n##F    ###FIELD####C#\r\n) ON CONFLICT (\r\n"
+     "##F    ###FIELD####C#\r\n) DO UPDATE SET\r\n##F    ###FIELD# = excluded.###FIELD####C#\r\n",
+     false},
+    {"block",
+     "##F[!KEY]{\r\n##[NULL]    @Nullable\r\n    private ###MAPTYPE# ###CAMEL#;\r\n"
+     "    public ###MAPTYPE# get###PASCAL#() { return ###CAMEL#; }\r\n##}\r\n",
+     "##F    @Nullable\r\n##F    private ###MAPTYPE# ###CAMEL#;\r\n"
+     "##F    public ###MAPTYPE# get###PASCAL#() { return ###CAMEL#; }\r\n",
+     false},
+};
+
+void BM_Conditions(benchmark::State& state, const ConditionTemplate* Template) {
+  const std::string conditionalText = std::string(kConditionHead) + Template->Conditional;
+  const std::string plainText = std::string(kConditionHead) + Template->Plain;
+  const auto conditional = std::make_unique<TFormatRec>();
+  const auto plain = std::make_unique<TFormatRec>();
+  ReadFormatText(conditionalText, "conditional.txt", *conditional);
+  ReadFormatText(plainText, "plain.txt", *plain);
+  const TRunInputs inputs = Inputs(Fields(state.range(0)), FactsOfFields(state.range(0)),
+                                   FactsOfFields(static_cast<int64_t>(kWhere.size())));
+  TExpansionScratch scratch;
+  std::string source;
+  std::string plainSource;
+  const auto expand = [&] {
+    ExpandFormat(*conditional, inputs, source, scratch);
+    benchmark::DoNotOptimize(source.data());
+    benchmark::ClobberMemory();
+  };
+  for (auto _ : state) expand();
+  const double ratio = InterleavedRatio(
+      expand,
+      [&] {
+        ExpandFormat(*plain, inputs, plainSource, scratch);
+        benchmark::DoNotOptimize(plainSource.data());
+        benchmark::ClobberMemory();
+      },
+      0.2, kBlockSeconds);
+  if (source.empty() || plainSource.empty()) state.SkipWithError("nothing expanded");
+  if (Template->SameText && source != plainSource) state.SkipWithError("the texts differ");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+  state.counters["plain_ratio"] = ratio;
+  state.counters["out_bytes"] = static_cast<double>(source.size());
+  state.counters["plain_bytes"] = static_cast<double>(plainSource.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +516,13 @@ int main(int argc, char** argv) {
   const FactsFixture facts(folder);
   for (const std::string& name : facts.Names()) {
     benchmark::RegisterBenchmark(("BM_Facts/" + name).c_str(), BM_Facts, &facts, name)
+        ->Arg(1600)
+        ->Unit(benchmark::kMicrosecond);
+  }
+
+  for (const ConditionTemplate& t : kConditionTemplates) {
+    benchmark::RegisterBenchmark((std::string("BM_Conditions/") + t.Name).c_str(), BM_Conditions,
+                                 &t)
         ->Arg(1600)
         ->Unit(benchmark::kMicrosecond);
   }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -264,6 +265,127 @@ TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
   }
 }
 
+// Lines chosen by the fields' facts: each rule of conditions, blocks and
+// their separators on field and where lines, with AutoQuo on (the default)
+// and off, for one table of four output and three where fields.
+TEST_F(MakeSourceTest, ConditionsAndBlocksChooseTheLinesOfEachField) {
+  auto facts = [](TFieldClass Class, const char* Type, const char* Size, bool Nullable, bool Key,
+                  bool Auto) {
+    TFieldFacts f;
+    f.Class = Class;
+    f.TypeName = Type;
+    f.SizeText = Size;
+    f.Nullable = Nullable;
+    f.Key = Key;
+    f.AutoIncrement = Auto;
+    return f;
+  };
+  const TFieldFacts id = facts(TFieldClass::Integer, "int4", "", false, true, true);
+  const TFieldFacts name = facts(TFieldClass::Text, "varchar", "40", false, false, false);
+  const TFieldFacts born = facts(TFieldClass::Date, "date", "", true, false, false);
+  const TFieldFacts note = facts(TFieldClass::Text, "varchar", "200", true, false, false);
+  const TFieldFacts code = facts(TFieldClass::Text, "char", "4", false, true, false);
+  TRunInputs inputs;
+  inputs.OutputFields = {" id", "*name", " born", "*note"};
+  inputs.OutputFacts = {id, name, born, note};
+  inputs.WhereFields = {" id", "*code", " born"};
+  inputs.WhereFacts = {id, code, born};
+  inputs.TableName = "nc.order_item";
+  inputs.SchemaName = "nc";
+  inputs.BareTableName = "order_item";
+  inputs.DatabaseName = "DB1";
+
+  const struct {
+    const char* Name;
+    Lines Template;  // after "#FIELDSEP=,", "#WHERESEP=AND", "#TEXTQ='", "#DUMMY=0"
+    Lines Expected;
+  } cases[] = {
+      {"a key line", {"##F[KEY]    @Id ###FIELD#"}, {"    @Id id"}},
+      {"AutoQuo's separator counts over the line's fields",
+       {"##F[!KEY]    ###FIELD#"},
+       {"    name, ", "    born, ", "    note"}},
+      {"###C# and ###INDEX# count over the line's fields, AutoQuo off",
+       {"#AUTOQUO=OFF", "##F[!AUTO]$###INDEX# ###FIELD####C#"},
+       {"$1 name, ", "$2 born, ", "$3 note"}},
+      {"every term must hold; | is any of its words; ! none of them",
+       {"#AUTOQUO=OFF", "##F[TEXT|DATE NULL]a ###FIELD#", "##F[!TEXT|DATE]b ###FIELD#",
+        "##F[NULL,\t!DATE]c ###FIELD#", "##F[SIZE]d ###FIELD#(###SIZE#)", "##F[ALL]e ###FIELD#"},
+       {"a born", "a note", "b id", "c note", "d name(40)", "d note(200)", "e id", "e name",
+        "e born", "e note"}},
+      {"FIRST and LAST go by the place among the fields that meet the other terms",
+       {"#AUTOQUO=OFF", "##F[TEXT FIRST]a ###FIELD####C#", "##F[TEXT LAST]b ###FIELD#",
+        "##F[FIRST|LAST]c ###FIELD####C#", "##F[!FIRST]d ###INDEX#", "##F[KEY FIRST LAST]e"},
+       {"a name", "b note", "c id, ", "c note", "d 1", "d 2", "d 3", "e"}},
+      {"a line or block that no field meets writes no line; a plain line over none one empty line",
+       {"A", "##F[BOOLEAN]x", "##F[KEY !AUTO]y", "##F[BOOLEAN]{", "z", "##}", "##F{",
+        "##[BOOLEAN]w", "##}", "##F[!FIRST !LAST NULL]v", "B"},
+       {"A", "B"}},
+      {"faulty conditions and text that is none are written as text",
+       {"#AUTOQUO=OFF", "##F[KYE]a", "##F[KEY|FIRST]b", "##F[!]c", "##F[i]d", "##F[ALL][TEXT]e",
+        "##F[KEY]{x"},
+       {"[KYE]a",       "[KYE]a",       "[KYE]a", "[KYE]a", "[KEY|FIRST]b", "[KEY|FIRST]b",
+        "[KEY|FIRST]b", "[KEY|FIRST]b", "[!]c",   "[!]c",   "[!]c",         "[!]c",
+        "[i]d",         "[i]d",         "[i]d",   "[i]d",   "[TEXT]e",      "[TEXT]e",
+        "[TEXT]e",      "[TEXT]e",      "{x"}},
+      {"the first WHERE and the separator go by the where line's fields",
+       {"##W[!KEY]WHERE ###FIELD# = ###DUMMY#", "##W[KEY]WHERE ###FIELD# = ###DUMMY#"},
+       {"WHERE born = 0", "WHERE id = 0", " AND code = '0'"}},
+      {"###C# on a where line goes by its fields, AutoQuo off",
+       {"#AUTOQUO=OFF", "##W[!AUTO]  ###C####FIELD#"},
+       {"  code", "  AND born"}},
+      {"a block: its lines for each field in turn, its ##[...] lines for those that meet them",
+       {"#AUTOQUO=OFF", "##F[!AUTO]{", "    ###PASCAL# ###CAMEL####C#", "##[NULL]    // ###INDEX#",
+        "##}", "end"},
+       {"    Name name, ", "    Born born, ", "    // 2", "    Note note", "    // 3", "end"}},
+      {"AutoQuo on every line of a block, by the block's fields",
+       {"##F[KEY|DATE] {", "    ###FIELD#", "    -- ###DUMMY#", "    ###INDEX#", "##}  "},
+       {"    id, ", "    -- 0, ", "    1", "    born", "    -- 0", "    2"}},
+      {"an inner condition's FIRST and LAST among the block's fields; ###C# and ###INDEX# stay "
+       "the block's",
+       {"#AUTOQUO=OFF", "##F{", "##[TEXT FIRST]first ###FIELD#", "##[TEXT]###INDEX#:###FIELD####C#",
+        "##[TEXT LAST]last", "##}"},
+       {"first name", "2:name, ", "4:note", "last"}},
+      {"a where block: from its second field on, the first line holding WHERE loses it",
+       {"#AUTOQUO=OFF", "##W{", "-- ###FIELD#", "##[KEY]WHERE k ###C####FIELD#",
+        "WHERE x ###FIELD#", "##}"},
+       {"-- id", "WHERE k id", "WHERE x id", "-- code", " k AND code", "WHERE x code", "-- born",
+        " x born"}},
+      {"AutoQuo in a where block puts the separator before the field of each line",
+       {"##W[KEY]{", "WHERE ###FIELD# = ###DUMMY#", "  -- ###FIELD#", "##}"},
+       {"WHERE id = 0", "  -- id", " AND code = '0'", "  -- AND code"}},
+      {"a block ends at a field or where line, and at the end; ##} with text is a block line",
+       {"#AUTOQUO=OFF", "##F[KEY]{", "@Id", "##W[KEY]###FIELD#", "##F[DATE]{", "##} x",
+        "###FIELD#"},
+       {"@Id", "id", "code", "##} x", "born"}},
+      {"##} and ##[...] outside a block are text", {"##}", "##[KEY] x"}, {"##}", "##[KEY] x"}},
+      {"the table name in camelCase and PascalCase, keywords of the language kept apart",
+       {"#LANGUAGE=JAVA", "###TABLECAMEL# ###TABLEPASCAL# ###TABLENAME# ###SCHEMA# ###TABLE#",
+        "##F[KEY]class ###TABLEPASCAL#"},
+       {"orderItem OrderItem order_item nc nc.order_item", "class OrderItem"}},
+      {"#NULLWRAP wraps the #TYPE. text of nullable fields; #TYPENULL. is taken as it stands",
+       {"#NULLWRAP=Optional[%]", "#TYPE.INTEGER=int", "#TYPE.TEXT=str", "#TYPE.DATE=date",
+        "#TYPENULL.varchar=NullStr", "#AUTOQUO=OFF", "##F###FIELD#: ###MAPTYPE#"},
+       {"id: int", "name: str", "born: Optional[date]", "note: NullStr"}},
+      {"every % is the type; an empty mapped text is not wrapped",
+       {"#NULLWRAP=%|%", "#TYPE.*=", "#TYPE.TEXT=s", "#AUTOQUO=OFF", "##F[NULL]###MAPTYPE#"},
+       {"", "s|s"}},
+      {"#NULLWRAP without % wraps nothing",
+       {"#NULLWRAP=Optional", "#TYPE.*=T", "#AUTOQUO=OFF", "##F[NULL]###MAPTYPE#"},
+       {"T", "T"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text =
+        CrLf({"#FIELDSEP=,", "#WHERESEP=AND", "#TEXTQ='", "#DUMMY=0"}) + CrLf(c.Template);
+    const auto f = std::make_unique<TFormatRec>();
+    ReadFormatText(text, "t.txt", *f);
+    TExpansionScratch scratch;
+    std::string source;
+    ExpandFormat(*f, inputs, source, scratch);
+    EXPECT_EQ(source, CrLf(c.Expected) + kClosing);
+  }
+}
+
 TEST_F(MakeSourceTest, UnknownPositionChangesNothing) {
   PutFormat(0, 0, Cases()[0]);
   FormatCount = 1;
@@ -436,6 +558,196 @@ TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomLines) {
       FAIL() << "seed " << seed << ", round " << round << ": " << lines << "\nTextQ [" << f.TextQ
              << "] Dummy [" << f.Dummy << "] FieldSep [" << f.FieldSep << "] WhereSep ["
              << f.WhereSep << "] AutoQuo " << f.AutoQuo << "\ngot:\n"
+             << source << "\nexpected:\n"
+             << expected;
+    }
+  }
+}
+
+// The same on random templates of the forms that choose lines by the
+// fields' facts: conditions on field and where lines (good, faulty and text
+// that only looks like one), blocks with lines of their own conditions,
+// closed, unclosed and stray, the table name cases and #NULLWRAP, for random
+// facts of each field (a list of facts may be missing or shorter than its
+// entries). Each template is read from its text as a file would be.
+TEST_F(MakeSourceTest, AgreesWithTheRulesOnRandomTemplatesWithConditionsAndBlocks) {
+  const std::mt19937::result_type seed = 20270101;
+  std::mt19937 random(seed);
+  auto pick = [&](const std::vector<std::string>& From) {
+    return From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(random)];
+  };
+  auto chance = [&](int Percent) { return static_cast<int>(random() % 100) < Percent; };
+  const std::vector<std::string> words = {
+      "KEY",   "AUTO",    "NULL",  "SIZE", "ALL",       "TEXT",   "INTEGER", "DECIMAL",
+      "FLOAT", "BOOLEAN", "DATE",  "TIME", "TIMESTAMP", "BINARY", "NATIVE",  "OTHER",
+      "FIRST", "LAST",    "FIRST", "LAST", "KEY",       "NULL",   "TEXT"};
+  const std::vector<std::string> faulty = {"KYE", "", "!", "FIRST|KEY", "KEY|", "K!EY", "!!KEY"};
+  const std::vector<std::string> between = {" ", ",", ", ", "\t", "  "};
+  // "[" and what follows it: a condition, a faulty one, or text that is none.
+  auto condition = [&] {
+    if (chance(10)) return pick({"[i]", "[###FIELD#]", "[KEY", "[]", "[ ]", "[key]", "[KEY]]"});
+    std::string text = "[";
+    if (chance(20)) text += pick({" ", ","});
+    for (int t = 1 + static_cast<int>(random() % 3); t > 0; --t) {
+      if (chance(30)) text += "!";
+      text += chance(8) ? pick(faulty) : pick(words);
+      if (chance(25)) text += "|" + pick(words);
+      if (t > 1) text += pick(between);
+    }
+    return text + (chance(20) ? " ]" : "]");
+  };
+  const std::vector<std::string> pieces = {"###FIELD#",
+                                           "###DUMMY#",
+                                           "###INDEX#",
+                                           "###Q#",
+                                           "###C#",
+                                           "###PARAM#",
+                                           "###TYPE#",
+                                           "###SIZE#",
+                                           "###NULL#",
+                                           "###KEY#",
+                                           "###AUTO#",
+                                           "###CAMEL#",
+                                           "###PASCAL#",
+                                           "###MAPTYPE#",
+                                           "###SAMPLE#",
+                                           "###TABLE#",
+                                           "###TABLENAME#",
+                                           "###SCHEMA#",
+                                           "###TABLECAMEL#",
+                                           "###TABLEPASCAL#",
+                                           "###DATABASE#",
+                                           "WHERE ",
+                                           "where",
+                                           " ",
+                                           "x",
+                                           "=",
+                                           "{",
+                                           "}",
+                                           "[",
+                                           "]",
+                                           "##",
+                                           "#",
+                                           "###",
+                                           "TABLE",
+                                           "CAMEL#",
+                                           "###TABLE"};
+  auto text = [&] {
+    std::string t;
+    for (int p = static_cast<int>(random() % 4); p > 0; --p) t += pick(pieces);
+    return t;
+  };
+  const std::vector<std::string> prefixes = {"##F", "##W", "##F", "##W", "##F##W"};
+  auto line = [&]() -> std::string {
+    switch (random() % 8) {
+      case 0:
+        return text();  // a plain line
+      case 1:
+      case 2:
+        return pick(prefixes) + (chance(60) ? condition() : "") + text();
+      case 3:
+        return pick(prefixes) + (chance(60) ? condition() : "") + pick({"{", " { ", "{\t", "{x"});
+      case 4:
+        return pick({"##}", "##}  ", "##} x", "##}}"});
+      case 5:
+      case 6:
+        return "##" + condition() + text();
+      default:
+        return pick(prefixes) + text();
+    }
+  };
+  const std::vector<std::string> names = {"*NAME", " AGE",       " order", "*a b",
+                                          " A-b",  " class",     " id",    " 1st_try",
+                                          "*",     " ###DUMMY#", " x#y"};
+  const std::vector<std::string> types = {"int4", "varchar", "DATE", "numeric", "", "x#"};
+  auto facts = [&] {
+    TFieldFacts f;
+    f.TypeName = pick(types);
+    f.Class = static_cast<TFieldClass>(random() % 11);
+    f.SizeText = pick({"", "", "40", "12,3"});
+    f.Nullable = chance(50);
+    f.Key = chance(35);
+    f.AutoIncrement = chance(25);
+    f.Sample = pick({"", "0", "'2000-01-01'"});
+    return f;
+  };
+  // One scratch for every round, as a run's expansions share one: what it
+  // keeps of one round's fields must not reach the next.
+  TExpansionScratch scratch;
+  for (int round = 0; round < 20000; ++round) {
+    std::string file;
+    file += chance(50) ? "#AUTOQUO=ON\r\n" : "#AUTOQUO=OFF\r\n";
+    file += "#TEXTQ=" + pick({"'", "\"", ""}) + "\r\n";
+    file += "#DUMMY=" + pick({"0", "", "?"}) + "\r\n";
+    file += "#FIELDSEP=" + pick({",", "", ";"}) + "\r\n";
+    file += "#WHERESEP=" + pick({"AND", "", "OR"}) + "\r\n";
+    if (chance(30)) file += "#NAMEQUOTE=" + pick({"ON", "ALWAYS"}) + "\r\n";
+    if (chance(50)) {
+      file += "#LANGUAGE=" +
+              pick({"CPP", "JAVA", "PYTHON", "CSHARP", "GO", "TYPESCRIPT", "KOTLIN", "RUST"}) +
+              "\r\n";
+    }
+    if (chance(30)) file += "#TRIMEND=ON\r\n";
+    if (chance(60)) {
+      file += "#TYPE.INTEGER=int\r\n#TYPE.DATE=\r\n#TYPE.varchar=String\r\n";
+      if (chance(50)) file += "#TYPE.*=Object\r\n";
+      if (chance(40)) file += "#TYPENULL.TEXT=string?\r\n";
+      if (chance(30)) file += "#TYPENULL.*=any\r\n";
+    }
+    // A second #NULLWRAP line, with or without "%", takes the place of the first.
+    std::string nullWrap = chance(10) ? pick({"Option<%>", "x"}) : "";
+    if (!nullWrap.empty()) file += "#NULLWRAP=" + nullWrap + "\r\n";
+    if (chance(50)) {
+      nullWrap = pick({"Optional[%]", "%?", "*%", "% | None", "x", "%%", "#%", "%#Q#"});
+      file += "#NULLWRAP=" + nullWrap + "\r\n";
+    }
+    std::vector<std::string> body;
+    for (int k = 1 + static_cast<int>(random() % 7); k > 0; --k) body.push_back(line());
+    for (const std::string& l : body) file += l + "\r\n";
+
+    TRunInputs inputs;
+    for (int e = static_cast<int>(random() % 6); e > 0; --e)
+      inputs.OutputFields.push_back(pick(names));
+    for (int e = static_cast<int>(random() % 5); e > 0; --e)
+      inputs.WhereFields.push_back(pick(names));
+    // Facts for every entry, mostly; now and then for none or only some.
+    for (auto [entries, list] : {std::pair{&inputs.OutputFields, &inputs.OutputFacts},
+                                 std::pair{&inputs.WhereFields, &inputs.WhereFacts}}) {
+      const int given = static_cast<int>(random() % 10);
+      const std::size_t count = given == 0 ? 0 : given == 1 ? entries->size() / 2 : entries->size();
+      for (std::size_t i = 0; i < count; ++i) list->push_back(facts());
+    }
+    inputs.DatabaseName = "DB1";
+    inputs.TableName = pick({"T1", "order", "my_table", "###DATABASE#"});
+    if (chance(25)) {
+      inputs.SchemaName = "nc";
+      inputs.BareTableName = inputs.TableName;
+      inputs.TableName = "nc." + inputs.TableName;
+    }
+
+    const auto f = std::make_unique<TFormatRec>();
+    ReadFormatText(file, "t.txt", *f);
+    std::string source;
+    ExpandFormat(*f, inputs, source, scratch);
+    const std::string expected = reference::MakeSource(*f, inputs, nullWrap);
+    if (source != expected) {
+      std::string facts;
+      for (const auto* list : {&inputs.OutputFacts, &inputs.WhereFacts}) {
+        facts += "\n ";
+        for (const TFieldFacts& x : *list) {
+          facts += std::string(" {") + ClassName(x.Class) + " " + x.TypeName +
+                   (x.Key ? " key" : "") + (x.AutoIncrement ? " auto" : "") +
+                   (x.Nullable ? " null" : "") + (x.SizeText.empty() ? "" : " size") + "}";
+        }
+      }
+      std::string fields;
+      for (const auto* list : {&inputs.OutputFields, &inputs.WhereFields}) {
+        fields += "\n ";
+        for (const std::string& x : *list) fields += " [" + x + "]";
+      }
+      FAIL() << "seed " << seed << ", round " << round << ":\n"
+             << file << "fields:" << fields << "\nfacts:" << facts << "\ntable " << inputs.TableName
+             << "\ngot:\n"
              << source << "\nexpected:\n"
              << expected;
     }

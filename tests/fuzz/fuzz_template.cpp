@@ -2,8 +2,9 @@
 // A template file read, loaded and expanded. The input is the whole file; the
 // reader stops at its first byte 26, and what follows that byte gives the
 // expansion's arguments, each part ended by a further byte 26: the output
-// entries and the where entries (each cut at LF), the table name and the
-// database name. The loaded record is checked against the line rules written
+// entries and the where entries (each cut at LF), the table name, the
+// database name, the facts of the fields (a byte each, output fields first;
+// see FactsOf) and the table's schema. The loaded record is checked against the line rules written
 // plainly here, and the expansion against the step-by-step reference.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@ constexpr std::size_t kMaxEntries = 64;
 
 struct Expected {
   std::string Title, TextQ, Dummy, FieldSep, WhereSep;
+  std::string NullWrap;  // as the last "#NULLWRAP" line gives it
   bool AutoQuo = true;
   Lines Body;        // every body line, also those beyond the record
   Lines Directives;  // lines beginning with a single "#"
@@ -83,6 +85,7 @@ Expected ReadByTheRules(const std::string& File) {
     if (name == "#DUMMY") e.Dummy = value;
     if (name == "#FIELDSEP") e.FieldSep = value + " ";
     if (name == "#WHERESEP") e.WhereSep = value + " ";
+    if (name == "#NULLWRAP") e.NullWrap = value;
   }
   return e;
 }
@@ -92,6 +95,22 @@ Lines Entries(const std::string& Part, const Lines& Otherwise, bool Given) {
   Lines entries = fuzz::Split(Part, '\n');
   if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
   return entries;
+}
+
+// The facts of a field from one byte: bit 0 key, 1 auto-increment, 2 takes
+// no NULL, 3 a size, 7 a sample; bits 4 to 7 the class, bits 2 and 3 the type
+// name.
+TFieldFacts FactsOf(unsigned char Byte) {
+  static const char* const kTypes[] = {"int4", "varchar", "x#", ""};
+  TFieldFacts f;
+  f.Key = (Byte & 1) != 0;
+  f.AutoIncrement = (Byte & 2) != 0;
+  f.Nullable = (Byte & 4) == 0;
+  f.SizeText = (Byte & 8) != 0 ? "40" : "";
+  f.Class = static_cast<TFieldClass>((Byte >> 4) % 11);
+  f.TypeName = kTypes[(Byte >> 2) & 3];
+  f.Sample = (Byte & 0x80) != 0 ? "0" : "";
+  return f;
 }
 
 void CheckParseFormatLine(const std::string& Line) {
@@ -149,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   FUZZ_CHECK(f.TextQ == e.TextQ && f.Dummy == e.Dummy && f.FieldSep == e.FieldSep &&
                  f.WhereSep == e.WhereSep && f.AutoQuo == e.AutoQuo,
              "directive values");
+  // A #NULLWRAP without "%" sets nothing.
+  FUZZ_CHECK(f.NullWrap == (e.NullWrap.find('%') == std::string::npos ? "" : e.NullWrap),
+             "NullWrap " + fuzz::Shown(f.NullWrap));
   const std::size_t kept = std::min<std::size_t>(e.Body.size(), 1024);
   FUZZ_CHECK(f.LineCount == static_cast<int32_t>(kept),
              "LineCount " + std::to_string(f.LineCount) + ", expected " + std::to_string(kept));
@@ -170,12 +192,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   const std::string table = args.size() > 2 ? args[2] : "T1";
   const std::string database = args.size() > 3 ? args[3] : "DB1";
 
+  // With facts or a schema, the inputs of a run.
+  TRunInputs run;
+  run.OutputFields = output;
+  run.WhereFields = where;
+  run.DatabaseName = database;
+  run.TableName = table;
+  run.BareTableName = table;
+  if (args.size() > 4) {
+    const std::string& bytes = args[4];
+    for (std::size_t i = 0; i < bytes.size() && i < output.size() + where.size(); ++i) {
+      (i < output.size() ? run.OutputFacts : run.WhereFacts)
+          .push_back(FactsOf(static_cast<unsigned char>(bytes[i])));
+    }
+  }
+  if (args.size() > 5 && !args[5].empty()) {
+    run.SchemaName = args[5];
+    run.TableName = args[5] + "." + table;
+  }
+
   const Lines before(f.Lines, f.Lines + f.LineCount);
   std::string source = "unchanged";
   MakeSource(output, where, database, table, 1, source);
   FUZZ_CHECK(source == "unchanged", "no format at position 1");
-  MakeSource(output, where, database, table, 0, source);
-  const std::string expected = make_source_reference::MakeSource(f, output, where, database, table);
+  if (args.size() > 4) {
+    MakeSource(run, 0, source);
+  } else {
+    MakeSource(output, where, database, table, 0, source);
+  }
+  const std::string expected = make_source_reference::MakeSource(f, run, e.NullWrap);
   if (source != expected) {
     std::string lines;
     for (int32_t k = 0; k < f.LineCount; ++k) {
