@@ -9,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "NameCollation.h"
 #include "StringRules.h"
@@ -327,12 +329,50 @@ public:
                                          : CamelCase(NameOf(entry), c.Language));
         }
       }
+      MakeDistinct(c, c.Cases[kind]);
       c.CasesMade[kind] = true;
     }
     return c.Cases[kind][(InWhere ? c.Output.size() : 0) + Entry];
   }
 
 private:
+  // Two fields never get one name case ("reply_to" and "reply-to" are both
+  // "replyTo"), which code could not take as two members: a field whose name
+  // is its case already keeps it, then the others in order; one that finds
+  // its case taken gets "_2", "_3" and so on after it. A field that is an
+  // output and a where field has one case. Cases holds the output entries'
+  // cases, then the where entries'.
+  static void MakeDistinct(const ParamCache& c, std::vector<std::string>& Cases) {
+    std::vector<std::string_view> names;
+    names.reserve(Cases.size());
+    for (const auto* list : {&c.Output, &c.Where}) {
+      for (const std::string& entry : *list) names.push_back(NameOf(entry));
+    }
+    std::unordered_map<std::string_view, std::size_t> given;  // a field name's first entry
+    std::unordered_set<std::string> taken;
+    std::vector<bool> settled(Cases.size(), false);
+    for (std::size_t i = 0; i < Cases.size(); ++i) {
+      if (names[i] != Cases[i] || taken.count(Cases[i]) != 0) continue;
+      given.emplace(names[i], i);
+      taken.insert(Cases[i]);
+      settled[i] = true;
+    }
+    for (std::size_t i = 0; i < Cases.size(); ++i) {
+      if (settled[i]) continue;
+      const auto same = given.find(names[i]);
+      if (same != given.end()) {
+        Cases[i] = Cases[same->second];
+        continue;
+      }
+      if (taken.count(Cases[i]) != 0) {
+        const std::string base = Cases[i];
+        for (int n = 2; taken.count(Cases[i]) != 0; ++n) Cases[i] = base + "_" + std::to_string(n);
+      }
+      given.emplace(names[i], i);
+      taken.insert(Cases[i]);
+    }
+  }
+
   // The cache, emptied first when it was made for other lists.
   ParamCache& Cache() {
     if (FCache != nullptr) return *FCache;

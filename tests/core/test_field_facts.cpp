@@ -139,6 +139,26 @@ TEST(FieldFacts, PlaceholdersOfAFieldLine) {
   FormatCatalogue.Clear();
 }
 
+// Members of generated code must differ: two fields whose names give one
+// case get "_2" and so on, a field whose name is its case keeps it, and a
+// field in both lists has one case.
+TEST(FieldFacts, NameCasesOfOneExpansionDiffer) {
+  FormatCatalogue.Clear();
+  TFormatRec& f = FormatTable[0];
+  f.ListIndex = 0;
+  f.Lines[0] = "##F###CAMEL# ###PASCAL#";
+  f.Lines[1] = "##W###CAMEL#";
+  f.LineCount = 2;
+  FormatCount = 1;
+  std::string source;
+  MakeSource({" reply-to", " replyTo", " reply_to", " Code", " code"}, {" reply_to"}, "db", "t", 0,
+             source);
+  EXPECT_EQ(source, CrLf({"replyTo_2 ReplyTo", "replyTo ReplyTo_2", "replyTo_3 ReplyTo_3",
+                          "code_2 Code", "code Code_2", "replyTo_3",
+                          "----------------------------------------------------------"}));
+  FormatCatalogue.Clear();
+}
+
 TEST(FieldFacts, TypeMappingByTypeNameClassAndNullability) {
   FormatCatalogue.Clear();
   template_test::TempFolder folder;
