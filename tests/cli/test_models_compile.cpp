@@ -441,10 +441,9 @@ TEST(ModelsCompile, PostgresTables) {
                                      "--password-env", "SORVANE_PG_PASSWORD"});
 }
 
-// Names that give one camelCase or PascalCase name: ###CAMEL# and ###PASCAL#
-// do not make them unique yet, so Java, Kotlin, TypeScript, Go and C# get one
-// member twice. Rust and Python take ###PARAM#, which is unique.
-TEST(ModelsCompile, DISABLED_PostgresNamesOfOneNameCase) {
+// Names that give one camelCase or PascalCase name ("Code" and "code",
+// "Reply-To" and "reply_to"): each language gets two members all the same.
+TEST(ModelsCompile, PostgresNamesOfOneNameCase) {
   SORVANE_REQUIRE_POSTGRES();
   gen_test::TPgScratch scratch("sorvane_models_", "models_pg.sql");
   const Case pairs = {"pairs",

@@ -47,6 +47,52 @@ inline std::string ParamOf(const TFormatRec& F, const std::vector<std::string>& 
   return ParameterNames(names, F.Language)[Position];
 }
 
+// The camelCase (Pascal false) or PascalCase name of the field name at
+// Position of both lists, output fields first, told apart from the others:
+// a field whose name is its case keeps it, then the rest in order, each
+// taking the first of its case, its case with "_2", "_3", ... that no field
+// before has; one field name has one case.
+inline std::string CaseOf(const TFormatRec& F, const std::vector<std::string>& Output,
+                          const std::vector<std::string>& Where, std::size_t Position,
+                          bool Pascal) {
+  std::vector<std::string> names;
+  for (const auto* list : {&Output, &Where}) {
+    for (const std::string& e : *list) names.push_back(e.empty() ? "" : e.substr(1));
+  }
+  std::vector<std::string> cases;
+  for (const std::string& n : names) {
+    cases.push_back(Pascal ? PascalCase(n, F.Language) : CamelCase(n, F.Language));
+  }
+  std::vector<std::string> result(names.size());
+  std::vector<bool> done(names.size(), false);
+  const auto given = [&](const std::string& Case) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      if (done[j] && result[j] == Case) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != cases[i] || given(cases[i])) continue;
+    result[i] = cases[i];
+    done[i] = true;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (done[i]) continue;
+    for (std::size_t j = 0; j < names.size() && !done[i]; ++j) {
+      if (done[j] && names[j] == names[i]) {
+        result[i] = result[j];
+        done[i] = true;
+      }
+    }
+    if (done[i]) continue;
+    std::string name = cases[i];
+    for (int k = 2; given(name); ++k) name = cases[i] + "_" + std::to_string(k);
+    result[i] = name;
+    done[i] = true;
+  }
+  return result[Position];
+}
+
 inline bool StartsWith(const std::string& Text, const std::string& Start) {
   return Text.compare(0, Start.size(), Start) == 0;
 }
@@ -271,8 +317,11 @@ inline std::string Repeat(const Inputs& In, const Pass& P, const std::string& Li
   ReplaceAll(Text, "###SIZE#", facts != nullptr ? facts->SizeText : "");
   ReplaceAll(Text, "###NULL#", facts == nullptr ? "" : facts->Nullable ? "NULL" : "NOT NULL");
   ReplaceAll(Text, "###KEY#", facts != nullptr && facts->Key ? "PRIMARY KEY" : "");
-  ReplaceAll(Text, "###CAMEL#", CamelCase(raw, F.Language));
-  ReplaceAll(Text, "###PASCAL#", PascalCase(raw, F.Language));
+  const std::size_t position = P.Where ? In.Run.OutputFields.size() + I : I;
+  ReplaceAll(Text, "###CAMEL#",
+             CaseOf(F, In.Run.OutputFields, In.Run.WhereFields, position, false));
+  ReplaceAll(Text, "###PASCAL#",
+             CaseOf(F, In.Run.OutputFields, In.Run.WhereFields, position, true));
   ReplaceAll(Text, "###MAPTYPE#",
              facts != nullptr ? MappedTypeByTheRules(F, In.NullWrap, *facts) : "");
   std::string sample;
