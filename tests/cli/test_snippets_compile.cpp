@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// The code snippets of the shipped formats 11 to 14 (C++ with Qt, Java JDBC,
-// Python DB-API, C# ADO.NET), made by sorvane-gen for tables with awkward
-// names and for tables with a column of every type: each is compiled by its
-// language's own compiler or parser with the typed variables its type mapping
-// gives, the SQL in its string literals is read back and compared, and on
-// SQLite it is run against the table it was made from.
+// The code snippets of the shipped formats 11 to 14 and 30 (C++ with Qt, Java
+// JDBC, Python DB-API for psycopg2 and PyMySQL, C# ADO.NET, Python's sqlite3),
+// made by sorvane-gen for tables with awkward names and for tables with a
+// column of every type: each is compiled by its language's own compiler or
+// parser with the typed variables its type mapping gives, the SQL in its string
+// literals is read back and compared, and on SQLite it is run against the table
+// it was made from. The Python SELECTs and the Java INSERT also run through the
+// engines' own drivers: the rows they read and write are checked.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -29,7 +31,7 @@ using db_test::TempFolder;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
-enum Lang { Cpp, Java, Python, CSharp, LangCount };
+enum Lang { Cpp, Java, Python, CSharp, PythonSqlite, LangCount };
 
 // What the test knows of each snippet: its format, where its SQL literals
 // start and end, and the file its wrapped code is compiled from.
@@ -45,7 +47,12 @@ const std::array<Language, LangCount> kLanguages = {{
     {"Java", "12_java_jdbc.txt", "String insertSql =", ";", "Snippet.java"},
     {"Python", "13_python_dbapi.txt", "select_sql = (", ")", "snippet.py"},
     {"C#", "14_csharp_ado.txt", "new SqlCommand(", ", connection", "Snippet.cs"},
+    {"Python sqlite3", "30_python_sqlite3.txt", "select_sql = (", ")", "snippet.py"},
 }};
+
+bool IsPython(Lang L) {
+  return L == Python || L == PythonSqlite;
+}
 
 const std::string kDashes = std::string(58, '-') + "\r\n";
 
@@ -56,7 +63,7 @@ struct Field {
 };
 
 std::array<std::string, LangCount> Same(const std::string& Param) {
-  return {Param, Param, Param, Param};
+  return {Param, Param, Param, Param, Param};
 }
 
 struct Case {
@@ -106,7 +113,10 @@ std::string ExpectedSql(Lang L, const Case& C) {
   }
   for (const std::string& w : C.Where) {
     const Field& f = FieldNamed(C, w);
-    wheres.push_back(f.Sql + (L == Python ? " = %(" + f.Param[L] + ")s" : " = @W_" + f.Param[L]));
+    const std::string& p = f.Param[L];
+    wheres.push_back(f.Sql + (L == Python         ? " = %(" + p + ")s"
+                              : L == PythonSqlite ? " = :" + p
+                                                  : " = @W_" + p));
   }
   const std::string into = "INSERT INTO " + C.TableSql + " (" + Join(names, ", ") + ") VALUES (";
   switch (L) {
@@ -115,6 +125,7 @@ std::string ExpectedSql(Lang L, const Case& C) {
     case Java:
       return into + Join(std::vector<std::string>(names.size(), "?"), ", ") + ")";
     case Python:
+    case PythonSqlite:
       return "SELECT " + Join(names, ", ") + " FROM " + C.TableSql + " WHERE " +
              Join(wheres, " AND ");
     default:
@@ -140,7 +151,7 @@ std::vector<std::string> ExpectedBinds(Lang L, const Case& C) {
   }
   for (const std::string& w : C.Where) {
     const std::string& p = FieldNamed(C, w).Param[L];
-    if (L == Python) lines.push_back("\"" + p + "\": " + p + ",");
+    if (IsPython(L)) lines.push_back("\"" + p + "\": " + p + ",");
     if (L == CSharp) {
       lines.push_back("updateCommand.Parameters.AddWithValue(\"@W_" + p + "\", (object)W_" + p +
                       " ?? DBNull.Value);");
@@ -153,10 +164,10 @@ std::vector<std::string> ExpectedBinds(Lang L, const Case& C) {
 // where fields', and for the UPDATE of C# also the where fields' with "W_".
 std::vector<std::string> Variables(Lang L, const Case& C) {
   std::vector<std::string> out;
-  if (L != Python) {
+  if (!IsPython(L)) {
     for (const Field& f : C.Fields) out.push_back(f.Param[L]);
   }
-  if (L == Python || L == CSharp) {
+  if (IsPython(L) || L == CSharp) {
     for (const std::string& w : C.Where) {
       out.push_back((L == CSharp ? "W_" : "") + FieldNamed(C, w).Param[L]);
     }
@@ -221,6 +232,7 @@ std::string Wrapped(Lang L, const std::string& Snippet) {
              "import java.sql.SQLException;\n\nclass Snippet {\n" +
              Snippet + "}\n";
     case Python:
+    case PythonSqlite:
       return "import datetime\r\nimport decimal\r\n\r\n\r\n" + Snippet;
     default:
       return "using System;\nusing System.Data.SqlClient;\n\npublic static class Snippet\n{\n" +
@@ -243,6 +255,7 @@ std::vector<Tool> ToolsOf(Lang L) {
     case Java:
       return {{"command -v javac", "openjdk-17-jdk-headless"}};
     case Python:
+    case PythonSqlite:
       return {{"command -v python3", "python3"}};
     default:
       return {{"command -v mcs", "mono-mcs"},
@@ -261,6 +274,7 @@ std::string CompileCommand(Lang L, const std::string& Folder) {
       return "javac -encoding UTF-8 -Xlint:all -Werror -d " + Quoted(Folder + "/classes") + " " +
              source;
     case Python:
+    case PythonSqlite:
       return "python3 " + Quoted(Env("SORVANE_SOURCE_DIR") + "/tests/snippets/check_python.py") +
              " " + source;
     default:
@@ -288,8 +302,9 @@ void ExpectCompiles(Lang L, const std::string& Snippet) {
                          << code;
 }
 
-// Runs SQL on the SQLite file Db; unbound parameters are NULL there. Python's
-// %(name)s is no SQLite parameter, so it becomes NULL first.
+// Runs SQL on the SQLite file Db; unbound parameters (:name of sqlite3) are
+// NULL there. The %(name)s of psycopg2 and PyMySQL is no SQLite parameter, so
+// it becomes NULL first.
 void ExpectSqliteTakes(Lang L, const std::string& Db, std::string Sql) {
   if (L == Python) Sql = std::regex_replace(Sql, std::regex("%\\([^)]*\\)s"), "NULL");
   TempFolder folder;
@@ -298,7 +313,7 @@ void ExpectSqliteTakes(Lang L, const std::string& Db, std::string Sql) {
   EXPECT_EQ(r.Status, 0) << kLanguages[L].Name << ": SQLite refuses\n" << Sql << "\n" << r.Out;
 }
 
-// Generates the four snippets for C with the connection options Args and
+// Generates the five snippets for C with the connection options Args and
 // checks each; Db is the SQLite file to run the SQL on, or empty.
 void CheckSnippets(const Case& C, std::vector<std::string> Args, const std::string& Db) {
   Args.insert(Args.end(), {"--formats-dir", Env("SORVANE_SOURCE_DIR") + "/format"});
@@ -312,7 +327,7 @@ void CheckSnippets(const Case& C, std::vector<std::string> Args, const std::stri
   const Result gen = RunGen(Args);
   ASSERT_EQ(gen.Status, 0) << gen.Err;
 
-  // Four texts in list order, each closed by the dashes, every line end CR LF.
+  // Five texts in list order, each closed by the dashes, every line end CR LF.
   std::vector<std::string> snippets;
   for (std::size_t start = 0, end; start < gen.Out.size(); start = end + kDashes.size()) {
     end = gen.Out.find(kDashes, start);
@@ -361,7 +376,7 @@ const std::vector<Field> kOrderFields = {
     {"id", "id", Same("id")},
     {"Version", "Version", Same("Version")},
     {"select", "\"select\"", Same("select")},
-    {"default", "\"default\"", {"default_", "default_", "default", "default_"}},
+    {"default", "\"default\"", {"default_", "default_", "default", "default_", "default"}},
     {"class", "class", Same("class_")},
     {"reply-to", "\"reply-to\"", Same("reply_to_2")},
     {"reply_to", "reply_to", Same("reply_to")},
