@@ -498,46 +498,261 @@ std::string ScratchName(const std::string& Prefix) {
   return Prefix + std::to_string(::getpid());
 }
 
-TEST_F(SnippetsOnPostgres, TableOfEveryType) {
-  const std::string psql = "PGPASSWORD=" + Quoted(Env("SORVANE_PG_PASSWORD")) +
-                           " psql -X -q -v ON_ERROR_STOP=1 -h " + Env("SORVANE_PG_HOST") + " -p " +
-                           Env("SORVANE_PG_PORT") + " -U " + Quoted(Env("SORVANE_PG_USER"));
-  TScratchOfClient scratch(psql + " -d " + Quoted(Env("SORVANE_PG_DATABASE")) + " -c",
-                           ScratchName("sorvane_snippets_"));
-  const Result loaded =
-      Shell(psql + " -d " + scratch.Name() + " -f " + Quoted(SupportFile("column_facts_pg.sql")));
-  ASSERT_EQ(loaded.Status, 0) << loaded.Out;
+// The engines' own clients over loopback, each followed by its database and
+// statement, and sorvane-gen's connection options for the database Name.
+std::string Psql() {
+  return "PGPASSWORD=" + Quoted(Env("SORVANE_PG_PASSWORD")) + " psql -X -q -v ON_ERROR_STOP=1 -h " +
+         Env("SORVANE_PG_HOST") + " -p " + Env("SORVANE_PG_PORT") + " -U " +
+         Quoted(Env("SORVANE_PG_USER"));
+}
+
+std::vector<std::string> PgOptions(const std::string& Name) {
   std::string connection = db_test::PgDirectString();
   const std::string database = "Database=" + Env("SORVANE_PG_DATABASE");
-  connection.replace(connection.find(database), database.size(), "Database=" + scratch.Name());
+  connection.replace(connection.find(database), database.size(), "Database=" + Name);
+  return {"--connect",      connection,           "--user", Env("SORVANE_PG_USER"),
+          "--password-env", "SORVANE_PG_PASSWORD"};
+}
+
+std::string MariaDbClient() {
+  return "mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P " + Env("SORVANE_MARIADB_PORT") +
+         " -u " + Quoted(Env("SORVANE_MARIADB_USER")) + " -p" +
+         Quoted(Env("SORVANE_MARIADB_PASSWORD"));
+}
+
+std::vector<std::string> MariaDbOptions(const std::string& Name) {
+  return {"--connect",
+          "Provider=MSDASQL.1;Extended Properties=\"DRIVER=MariaDB Unicode;Server=127.0.0.1;Port=" +
+              Env("SORVANE_MARIADB_PORT") + ";Database=" + Name + "\"",
+          "--user",
+          Env("SORVANE_MARIADB_USER"),
+          "--password-env",
+          "SORVANE_MARIADB_PASSWORD"};
+}
+
+TEST_F(SnippetsOnPostgres, TableOfEveryType) {
+  TScratchOfClient scratch(Psql() + " -d " + Quoted(Env("SORVANE_PG_DATABASE")) + " -c",
+                           ScratchName("sorvane_snippets_"));
+  const Result loaded =
+      Shell(Psql() + " -d " + scratch.Name() + " -f " + Quoted(SupportFile("column_facts_pg.sql")));
+  ASSERT_EQ(loaded.Status, 0) << loaded.Out;
   // The fixture has a table of that name in another schema too: both are
   // listed with their schema.
   Case everyType = kEveryType;
   everyType.Table = everyType.TableSql = "\"public\".every_type";
-  CheckSnippets(everyType,
-                {"--connect", connection, "--user", Env("SORVANE_PG_USER"), "--password-env",
-                 "SORVANE_PG_PASSWORD"},
-                "");
+  CheckSnippets(everyType, PgOptions(scratch.Name()), "");
 }
 
 TEST(SnippetsOnMariaDb, TableOfEveryType) {
   SORVANE_REQUIRE_MARIADB();
-  const std::string client = "mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P " +
-                             Env("SORVANE_MARIADB_PORT") + " -u " +
-                             Quoted(Env("SORVANE_MARIADB_USER")) + " -p" +
-                             Quoted(Env("SORVANE_MARIADB_PASSWORD"));
   // The test user may make databases of this prefix only.
-  TScratchOfClient scratch(client + " -e", ScratchName("sorvane_scratch_snippets_"));
-  const Result loaded =
-      Shell(client + " " + scratch.Name() + " <" + Quoted(SupportFile("column_facts_mariadb.sql")));
+  TScratchOfClient scratch(MariaDbClient() + " -e", ScratchName("sorvane_scratch_snippets_"));
+  const Result loaded = Shell(MariaDbClient() + " " + scratch.Name() + " <" +
+                              Quoted(SupportFile("column_facts_mariadb.sql")));
   ASSERT_EQ(loaded.Status, 0) << loaded.Out;
-  const std::string connection =
-      "Provider=MSDASQL.1;Extended Properties=\"DRIVER=MariaDB Unicode;Server=127.0.0.1;Port=" +
-      Env("SORVANE_MARIADB_PORT") + ";Database=" + scratch.Name() + "\"";
-  CheckSnippets(kEveryType,
-                {"--connect", connection, "--user", Env("SORVANE_MARIADB_USER"), "--password-env",
-                 "SORVANE_MARIADB_PASSWORD"},
-                "");
+  CheckSnippets(kEveryType, MariaDbOptions(scratch.Name()), "");
+}
+
+// ---- The snippets run through the engines' own drivers.
+
+// The one text that format Format gives for Table with the connection
+// options Options and the keys as where fields, without its closing dashes.
+std::string Generated(const std::string& Format, const std::string& Table,
+                      std::vector<std::string> Options) {
+  Options.insert(Options.end(), {"--formats-dir", Env("SORVANE_SOURCE_DIR") + "/format", "--format",
+                                 Format, "--where-keys", "generate", Table});
+  const Result gen = RunGen(Options);
+  EXPECT_EQ(gen.Status, 0) << gen.Err;
+  const std::size_t end = gen.Out.rfind(kDashes);
+  EXPECT_EQ(end + kDashes.size(), gen.Out.size()) << gen.Out;
+  return end == std::string::npos ? gen.Out : gen.Out.substr(0, end);
+}
+
+// True when every tool is there; otherwise a failure names its package.
+bool Have(const std::vector<Tool>& Tools) {
+  for (const Tool& tool : Tools) {
+    if (Shell(tool.Command).Status != 0) {
+      ADD_FAILURE() << "\"" << tool.Command << "\" fails: install the Debian package "
+                    << tool.Package << " (script/install-deps does)";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The table of the Python runs: a composite key, a keyword, upper case, a
+// blank and Japanese in its names. Three rows share one part of the key (7, 2)
+// with the row the SELECT must give back, alone, in the table's order.
+const char* const kKeyedTable = "Order Lines";
+const char* const kKeyedColumns =
+    R"(("from" integer, "LineNo" integer, "ship to" varchar(40) NOT NULL, 品名 varchar(40), )"
+    R"(note text, PRIMARY KEY ("from", "LineNo")))";
+const char* const kKeyedRows =
+    R"(VALUES (7, 1, 'Dock 1', 'ボルト', 'spare'), (7, 2, 'Dock 4', 'ねじ', NULL), )"
+    R"((8, 2, 'Dock 9', 'ナット', NULL))";
+
+// MariaDB's text of the double-quoted names in SQL.
+std::string Backticked(std::string Sql) {
+  std::replace(Sql.begin(), Sql.end(), '"', '`');
+  return Sql;
+}
+
+// Runs the Python snippet select_rows with the driver that the lines Connect
+// import and connect (to the database sys.argv[1], Database): inserts the rows
+// into the table Table (as its SQL writes it), asks for key (7, 2) by the
+// snippet's parameter names, and rolls back. Debian's Python: the drivers are
+// its packages, whatever other python3 comes first on the path.
+void ExpectPythonSelects(const std::string& Snippet, const std::string& Connect,
+                         const std::string& Table, const std::string& Database) {
+  const std::string script = "import datetime\nimport decimal\nimport os\nimport sys\n\n" +
+                             Connect + "\n\n\n" + Snippet + "\n\ncursor = connection.cursor()\n" +
+                             "cursor.execute(\"\"\"INSERT INTO " + Table + " " + kKeyedRows +
+                             "\"\"\")\n" +
+                             "rows = [tuple(row) for row in select_rows(cursor, from_=7, "
+                             "LineNo=2)]\n"
+                             "connection.rollback()\n"
+                             "if rows != [(7, 2, \"Dock 4\", \"ねじ\", None)]:\n"
+                             "    sys.exit(\"select_rows gave \" + repr(rows))\n";
+  TempFolder folder;
+  WriteBytes(folder / "run.py", script);
+  const Result r = Shell("/usr/bin/python3 " + Quoted(folder / "run.py") + " " + Quoted(Database));
+  EXPECT_EQ(r.Status, 0) << r.Out << "\n--- run.py\n" << script;
+}
+
+// Compiles the Java snippet insertRow in a class whose main connects with the
+// JDBC driver of Jar to Url, the user and password in the variables User and
+// Password, and calls it with Values; runs it with the driver on the class
+// path. One compiler and one JVM run per engine.
+void ExpectJavaInserts(const std::string& Snippet, const std::string& Jar, const std::string& Url,
+                       const std::string& User, const std::string& Password,
+                       const std::string& Values) {
+  const std::string code =
+      "import java.sql.Connection;\nimport java.sql.DriverManager;\n"
+      "import java.sql.PreparedStatement;\nimport java.sql.SQLException;\n\nclass Main {\n" +
+      Snippet +
+      "\n    public static void main(String[] args) throws SQLException {\n"
+      "        try (Connection connection = DriverManager.getConnection(args[0],\n"
+      "                System.getenv(args[1]), System.getenv(args[2]))) {\n"
+      "            insertRow(connection, " +
+      Values + ");\n        }\n    }\n}\n";
+  TempFolder folder;
+  WriteBytes(folder / "Main.java", code);
+  const std::string classes = folder / "classes";
+  const Result r =
+      Shell("javac -encoding UTF-8 -Xlint:all -Werror -d " + Quoted(classes) + " " +
+            Quoted(folder / "Main.java") + " && java -cp " + Quoted(classes + ":" + Jar) +
+            " Main " + Quoted(Url) + " " + User + " " + Password);
+  EXPECT_EQ(r.Status, 0) << r.Out << "\n--- Main.java\n" << code;
+}
+
+TEST(SnippetsRun, PythonSelectOnSqlite) {
+  if (!Have({{"test -x /usr/bin/python3", "python3"}, {"command -v sqlite3", "sqlite3"}})) return;
+  TempFolder folder;
+  const std::string db = folder / "keyed.db";
+  const Result made =
+      Shell("sqlite3 " + Quoted(db) + " " +
+            Quoted("CREATE TABLE \"" + std::string(kKeyedTable) + "\" " + kKeyedColumns + ";"));
+  ASSERT_EQ(made.Status, 0) << made.Out;
+  const std::string snippet =
+      Generated("30_python_sqlite3.txt", kKeyedTable, {"--connect", gen_test::SqliteString(db)});
+  ExpectPythonSelects(snippet, "import sqlite3\nconnection = sqlite3.connect(sys.argv[1])",
+                      "\"Order Lines\"", db);
+}
+
+// PostgreSQL takes no varchar for inet, uuid, json, enums, arrays or bit(n):
+// the Java snippet casts them from the strings it is given.
+const char* const kPgNativeTable =
+    R"(CREATE TYPE mood AS ENUM ('calm', 'busy'); )"
+    R"(CREATE TABLE "Device Log" (id integer PRIMARY KEY, "Label" varchar(40) NOT NULL, )"
+    R"(price numeric(10,2), seen date, active boolean NOT NULL, addr inet, token uuid NOT NULL, )"
+    R"(doc json, meta jsonb, state mood, tags text[], flags bit(3), note text);)";
+const char* const kPgNativeValues =
+    R"(1L, "Gate 1", new java.math.BigDecimal("12.50"), java.sql.Date.valueOf("2024-02-29"), )"
+    R"(true, "192.168.0.1/24", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "{\"a\": 1}", )"
+    R"("{\"b\": [1, 2]}", "busy", "{x,\"y z\"}", "101", null)";
+const char* const kPgNativeRow =
+    R"(1|Gate 1|12.50|2024-02-29|t|192.168.0.1/24|a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|)"
+    R"({"a": 1}|{"b": [1, 2]}|busy|{x,"y z"}|101|)"
+    "\n";
+
+TEST_F(SnippetsOnPostgres, PythonSelectAndJavaInsertRun) {
+  if (!Have({{"/usr/bin/python3 -c 'import psycopg2'", "python3-psycopg2"},
+             {"command -v javac", "openjdk-17-jdk-headless"},
+             {"test -f /usr/share/java/postgresql.jar", "libpostgresql-jdbc-java"}})) {
+    return;
+  }
+  TScratchOfClient scratch(Psql() + " -d " + Quoted(Env("SORVANE_PG_DATABASE")) + " -c",
+                           ScratchName("sorvane_snippets_run_"));
+  const std::string psql = Psql() + " -d " + scratch.Name();
+  const Result made =
+      Shell(psql + " -c " +
+            Quoted("CREATE TABLE \"" + std::string(kKeyedTable) + "\" " + kKeyedColumns + ";") +
+            " -c " + Quoted(kPgNativeTable));
+  ASSERT_EQ(made.Status, 0) << made.Out;
+  const std::vector<std::string> options = PgOptions(scratch.Name());
+
+  ExpectPythonSelects(Generated("13_python_dbapi.txt", kKeyedTable, options),
+                      "import psycopg2\nconnection = psycopg2.connect(host=os.environ["
+                      "\"SORVANE_PG_HOST\"], port=os.environ[\"SORVANE_PG_PORT\"],\n"
+                      "    user=os.environ[\"SORVANE_PG_USER\"], "
+                      "password=os.environ[\"SORVANE_PG_PASSWORD\"], dbname=sys.argv[1])",
+                      "\"Order Lines\"", scratch.Name());
+
+  ExpectJavaInserts(Generated("12_java_jdbc.txt", "Device Log", options),
+                    "/usr/share/java/postgresql.jar",
+                    "jdbc:postgresql://" + Env("SORVANE_PG_HOST") + ":" + Env("SORVANE_PG_PORT") +
+                        "/" + scratch.Name(),
+                    "SORVANE_PG_USER", "SORVANE_PG_PASSWORD", kPgNativeValues);
+  const Result row = Shell(psql + " -At -F '|' -c " +
+                           Quoted("SELECT id, \"Label\", price, seen, active, addr, token, doc, "
+                                  "meta, state, tags, flags, note FROM \"Device Log\""));
+  EXPECT_EQ(row.Out, kPgNativeRow);
+}
+
+// MariaDB takes strings for INET6 and UUID; the Java snippet's casts keep it so.
+const char* const kMariaDbNativeTable =
+    "CREATE TABLE `Device Log` (id int PRIMARY KEY, `Label` varchar(40) NOT NULL, "
+    "price decimal(10,2), seen date, addr inet6, token uuid NOT NULL, note text) "
+    "DEFAULT CHARSET = utf8mb4;";
+const char* const kMariaDbNativeValues =
+    R"(1L, "Gate 1", new java.math.BigDecimal("12.50"), java.sql.Date.valueOf("2024-02-29"), )"
+    R"("2001:db8::1", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", null)";
+const char* const kMariaDbNativeRow =
+    "1\tGate 1\t12.50\t2024-02-29\t2001:db8::1\ta0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11\tNULL\n";
+
+TEST(SnippetsOnMariaDb, PythonSelectAndJavaInsertRun) {
+  SORVANE_REQUIRE_MARIADB();
+  if (!Have({{"/usr/bin/python3 -c 'import pymysql'", "python3-pymysql"},
+             {"command -v javac", "openjdk-17-jdk-headless"},
+             {"test -f /usr/share/java/mariadb-java-client.jar", "libmariadb-java"}})) {
+    return;
+  }
+  TScratchOfClient scratch(MariaDbClient() + " -e", ScratchName("sorvane_scratch_snippets_run_"));
+  const std::string client = MariaDbClient() + " " + scratch.Name();
+  const Result made = Shell(
+      client + " -e " +
+      Quoted(Backticked("CREATE TABLE \"" + std::string(kKeyedTable) + "\" " + kKeyedColumns) +
+             " DEFAULT CHARSET = utf8mb4; " + kMariaDbNativeTable));
+  ASSERT_EQ(made.Status, 0) << made.Out;
+  const std::vector<std::string> options = MariaDbOptions(scratch.Name());
+
+  ExpectPythonSelects(Generated("13_python_dbapi.txt", kKeyedTable, options),
+                      "import pymysql\nconnection = pymysql.connect(host=\"127.0.0.1\", "
+                      "port=int(os.environ[\"SORVANE_MARIADB_PORT\"]),\n"
+                      "    user=os.environ[\"SORVANE_MARIADB_USER\"], "
+                      "password=os.environ[\"SORVANE_MARIADB_PASSWORD\"],\n"
+                      "    database=sys.argv[1], charset=\"utf8mb4\")",
+                      "`Order Lines`", scratch.Name());
+
+  ExpectJavaInserts(
+      Generated("12_java_jdbc.txt", "Device Log", options),
+      "/usr/share/java/mariadb-java-client.jar",
+      "jdbc:mariadb://127.0.0.1:" + Env("SORVANE_MARIADB_PORT") + "/" + scratch.Name(),
+      "SORVANE_MARIADB_USER", "SORVANE_MARIADB_PASSWORD", kMariaDbNativeValues);
+  const Result row = Shell(client + " -N -B -e " +
+                           Quoted("SELECT id, `Label`, price, seen, addr, token, note "
+                                  "FROM `Device Log`"));
+  EXPECT_EQ(row.Out, kMariaDbNativeRow);
 }
 
 }  // namespace
