@@ -645,6 +645,47 @@ void ExpectJavaInserts(const std::string& Snippet, const std::string& Jar, const
   EXPECT_EQ(r.Status, 0) << r.Out << "\n--- Main.java\n" << code;
 }
 
+// Builds the C++ snippet insertRow into a program with Qt's SQL module whose
+// main connects with Qt's driver Driver (from the Debian package Package) to
+// the database Name on Host and Port, the user and password in the variables
+// User and Password, and calls it with Values; runs it.
+void ExpectQtInserts(const std::string& Snippet, const std::string& Driver,
+                     const std::string& Package, const std::string& Host, const std::string& Port,
+                     const std::string& Name, const std::string& User, const std::string& Password,
+                     const std::string& Values) {
+  if (!Have(ToolsOf(Cpp))) return;
+  const std::string code =
+      "#include <QCoreApplication>\n#include <cstdlib>\n" + Wrapped(Cpp, Snippet) +
+      "\nint main(int argc, char** argv)\n{\n"
+      "    QCoreApplication app(argc, argv);\n"
+      "    const QString driver = QString::fromUtf8(argv[1]);\n"
+      "    if (!QSqlDatabase::isDriverAvailable(driver)) {\n"
+      "        qWarning() << \"no Qt SQL driver\" << driver << \"- install\" << argv[7];\n"
+      "        return 1;\n"
+      "    }\n"
+      "    QSqlDatabase db = QSqlDatabase::addDatabase(driver);\n"
+      "    db.setHostName(QString::fromUtf8(argv[2]));\n"
+      "    db.setPort(QString::fromUtf8(argv[3]).toInt());\n"
+      "    db.setDatabaseName(QString::fromUtf8(argv[4]));\n"
+      "    db.setUserName(QString::fromUtf8(std::getenv(argv[5])));\n"
+      "    db.setPassword(QString::fromUtf8(std::getenv(argv[6])));\n"
+      "    if (!db.open()) {\n"
+      "        qWarning() << db.lastError().text();\n"
+      "        return 1;\n"
+      "    }\n"
+      "    return insertRow(db, " +
+      Values + ") ? 0 : 1;\n}\n";
+  TempFolder folder;
+  WriteBytes(folder / "main.cpp", code);
+  const std::string program = folder / "main";
+  const Result r = Shell(
+      "g++ -std=c++17 -fPIC -Wall -Wextra -Werror $(pkg-config --cflags Qt6Sql) " +
+      Quoted(folder / "main.cpp") + " -o " + Quoted(program) + " $(pkg-config --libs Qt6Sql) && " +
+      Quoted(program) + " " + Quoted(Driver) + " " + Quoted(Host) + " " + Quoted(Port) + " " +
+      Quoted(Name) + " " + User + " " + Password + " " + Quoted(Package));
+  EXPECT_EQ(r.Status, 0) << r.Out << "\n--- main.cpp\n" << code;
+}
+
 TEST(SnippetsRun, PythonSelectOnSqlite) {
   if (!Have({{"test -x /usr/bin/python3", "python3"}, {"command -v sqlite3", "sqlite3"}})) return;
   TempFolder folder;
@@ -660,22 +701,30 @@ TEST(SnippetsRun, PythonSelectOnSqlite) {
 }
 
 // PostgreSQL takes no varchar for inet, uuid, json, enums, arrays or bit(n):
-// the Java snippet casts them from the strings it is given.
+// the Java snippet casts them from the strings it is given. Qt's driver
+// writes its values into the statement as literals, which PostgreSQL reads as
+// the column's type, so the C++ snippet needs no cast. Java writes row 1, Qt
+// row 2, the same values.
 const char* const kPgNativeTable =
     R"(CREATE TYPE mood AS ENUM ('calm', 'busy'); )"
     R"(CREATE TABLE "Device Log" (id integer PRIMARY KEY, "Label" varchar(40) NOT NULL, )"
     R"(price numeric(10,2), seen date, active boolean NOT NULL, addr inet, token uuid NOT NULL, )"
     R"(doc json, meta jsonb, state mood, tags text[], flags bit(3), note text);)";
-const char* const kPgNativeValues =
+const char* const kPgJavaValues =
     R"(1L, "Gate 1", new java.math.BigDecimal("12.50"), java.sql.Date.valueOf("2024-02-29"), )"
     R"(true, "192.168.0.1/24", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "{\"a\": 1}", )"
     R"("{\"b\": [1, 2]}", "busy", "{x,\"y z\"}", "101", null)";
-const char* const kPgNativeRow =
-    R"(1|Gate 1|12.50|2024-02-29|t|192.168.0.1/24|a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|)"
+const char* const kPgQtValues =
+    R"(2, QStringLiteral("Gate 1"), QStringLiteral("12.50"), QDate(2024, 2, 29), true, )"
+    R"(QStringLiteral("192.168.0.1/24"), QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"), )"
+    R"(QStringLiteral("{\"a\": 1}"), QStringLiteral("{\"b\": [1, 2]}"), QStringLiteral("busy"), )"
+    R"(QStringLiteral("{x,\"y z\"}"), QStringLiteral("101"), QVariant())";
+const std::string kPgNativeRow =
+    R"(|Gate 1|12.50|2024-02-29|t|192.168.0.1/24|a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|)"
     R"({"a": 1}|{"b": [1, 2]}|busy|{x,"y z"}|101|)"
     "\n";
 
-TEST_F(SnippetsOnPostgres, PythonSelectAndJavaInsertRun) {
+TEST_F(SnippetsOnPostgres, PythonSelectJavaAndQtInsertRun) {
   if (!Have({{"/usr/bin/python3 -c 'import psycopg2'", "python3-psycopg2"},
              {"command -v javac", "openjdk-17-jdk-headless"},
              {"test -f /usr/share/java/postgresql.jar", "libpostgresql-jdbc-java"}})) {
@@ -702,25 +751,34 @@ TEST_F(SnippetsOnPostgres, PythonSelectAndJavaInsertRun) {
                     "/usr/share/java/postgresql.jar",
                     "jdbc:postgresql://" + Env("SORVANE_PG_HOST") + ":" + Env("SORVANE_PG_PORT") +
                         "/" + scratch.Name(),
-                    "SORVANE_PG_USER", "SORVANE_PG_PASSWORD", kPgNativeValues);
-  const Result row = Shell(psql + " -At -F '|' -c " +
-                           Quoted("SELECT id, \"Label\", price, seen, active, addr, token, doc, "
-                                  "meta, state, tags, flags, note FROM \"Device Log\""));
-  EXPECT_EQ(row.Out, kPgNativeRow);
+                    "SORVANE_PG_USER", "SORVANE_PG_PASSWORD", kPgJavaValues);
+  ExpectQtInserts(Generated("11_cpp_qt.txt", "Device Log", options), "QPSQL", "libqt6sql6-psql",
+                  Env("SORVANE_PG_HOST"), Env("SORVANE_PG_PORT"), scratch.Name(), "SORVANE_PG_USER",
+                  "SORVANE_PG_PASSWORD", kPgQtValues);
+  const Result rows =
+      Shell(psql + " -At -F '|' -c " +
+            Quoted("SELECT id, \"Label\", price, seen, active, addr, token, doc, meta, state, "
+                   "tags, flags, note FROM \"Device Log\" ORDER BY id"));
+  EXPECT_EQ(rows.Out, "1" + kPgNativeRow + "2" + kPgNativeRow);
 }
 
-// MariaDB takes strings for INET6 and UUID; the Java snippet's casts keep it so.
+// MariaDB takes strings for INET6 and UUID; the Java snippet's casts keep it
+// so, and Qt's driver binds them as strings. Java writes row 1, Qt row 2.
 const char* const kMariaDbNativeTable =
     "CREATE TABLE `Device Log` (id int PRIMARY KEY, `Label` varchar(40) NOT NULL, "
     "price decimal(10,2), seen date, addr inet6, token uuid NOT NULL, note text) "
     "DEFAULT CHARSET = utf8mb4;";
-const char* const kMariaDbNativeValues =
+const char* const kMariaDbJavaValues =
     R"(1L, "Gate 1", new java.math.BigDecimal("12.50"), java.sql.Date.valueOf("2024-02-29"), )"
     R"("2001:db8::1", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", null)";
-const char* const kMariaDbNativeRow =
-    "1\tGate 1\t12.50\t2024-02-29\t2001:db8::1\ta0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11\tNULL\n";
+const char* const kMariaDbQtValues =
+    R"(2, QStringLiteral("Gate 1"), QStringLiteral("12.50"), QDate(2024, 2, 29), )"
+    R"(QStringLiteral("2001:db8::1"), QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"), )"
+    R"(QVariant())";
+const std::string kMariaDbNativeRow =
+    "\tGate 1\t12.50\t2024-02-29\t2001:db8::1\ta0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11\tNULL\n";
 
-TEST(SnippetsOnMariaDb, PythonSelectAndJavaInsertRun) {
+TEST(SnippetsOnMariaDb, PythonSelectJavaAndQtInsertRun) {
   SORVANE_REQUIRE_MARIADB();
   if (!Have({{"/usr/bin/python3 -c 'import pymysql'", "python3-pymysql"},
              {"command -v javac", "openjdk-17-jdk-headless"},
@@ -748,11 +806,14 @@ TEST(SnippetsOnMariaDb, PythonSelectAndJavaInsertRun) {
       Generated("12_java_jdbc.txt", "Device Log", options),
       "/usr/share/java/mariadb-java-client.jar",
       "jdbc:mariadb://127.0.0.1:" + Env("SORVANE_MARIADB_PORT") + "/" + scratch.Name(),
-      "SORVANE_MARIADB_USER", "SORVANE_MARIADB_PASSWORD", kMariaDbNativeValues);
-  const Result row = Shell(client + " -N -B -e " +
-                           Quoted("SELECT id, `Label`, price, seen, addr, token, note "
-                                  "FROM `Device Log`"));
-  EXPECT_EQ(row.Out, kMariaDbNativeRow);
+      "SORVANE_MARIADB_USER", "SORVANE_MARIADB_PASSWORD", kMariaDbJavaValues);
+  ExpectQtInserts(Generated("11_cpp_qt.txt", "Device Log", options), "QMYSQL", "libqt6sql6-mysql",
+                  "127.0.0.1", Env("SORVANE_MARIADB_PORT"), scratch.Name(), "SORVANE_MARIADB_USER",
+                  "SORVANE_MARIADB_PASSWORD", kMariaDbQtValues);
+  const Result rows = Shell(client + " -N -B -e " +
+                            Quoted("SELECT id, `Label`, price, seen, addr, token, note "
+                                   "FROM `Device Log` ORDER BY id"));
+  EXPECT_EQ(rows.Out, "1" + kMariaDbNativeRow + "2" + kMariaDbNativeRow);
 }
 
 }  // namespace
