@@ -106,12 +106,14 @@ int TGenerateCommand::RunConnected() {
   if (O.OutputDir) files.emplace(*O.OutputDir);
   std::vector<std::string> failed;  // the tables that could not be read
   // A run over many tables reads the driver's column catalogue in one call
-  // instead of one call a table, and the structures a batch at a time; each
-  // table takes the same facts from them.
+  // instead of one call a table, the structures a batch at a time, and on
+  // PostgreSQL the primary keys in one query; each table takes the same facts
+  // from them.
   TRunCatalogue catalogue;
   const bool many = O.All || tables.size() >= kCatalogueAtOnce;
   if (many) {
     catalogue.ReadAll(Connection);
+    if (FWritesKeys || O.WhereKeys) catalogue.ReadKeys(Connection);
     Fields.SetCatalogue(&catalogue);
   }
   struct TForgetCatalogue {

@@ -137,6 +137,13 @@ std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
   return fields;
 }
 
+const std::vector<std::string>* TGenerationSession::KeysReadAtOnce(const std::string& Table) const {
+  // A run over many tables may have read every table's key at once, which
+  // are the driver call's keys.
+  const TRunCatalogue* catalogue = FTable.Catalogue();
+  return catalogue != nullptr ? catalogue->KeysOf(FConnection, Table) : nullptr;
+}
+
 std::vector<std::string> TGenerationSession::KeysFrom(const std::string& Table, TKeySource Source) {
   std::vector<std::string> keys;
   switch (Source) {
@@ -146,6 +153,7 @@ std::vector<std::string> TGenerationSession::KeysFrom(const std::string& Table, 
       LookUpPrimaryKeys(FQuery, Table, dkSqlServer, keys);
       break;
     case TKeySource::DriverCall:
+      if (const std::vector<std::string>* read = KeysReadAtOnce(Table)) return *read;
       try {
         LookUpDriverPrimaryKeys(FConnection, Table, keys);
       } catch (const EOdbcError&) {
@@ -155,6 +163,7 @@ std::vector<std::string> TGenerationSession::KeysFrom(const std::string& Table, 
       }
       break;
     case TKeySource::DriverCallOnly:
+      if (const std::vector<std::string>* read = KeysReadAtOnce(Table)) return *read;
       LookUpDriverPrimaryKeys(FConnection, Table, keys);
       break;
   }

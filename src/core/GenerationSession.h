@@ -196,6 +196,9 @@ public:
 
 private:
   std::vector<std::string> KeysFrom(const std::string& Table, TKeySource Source);
+  // The keys of Table that the table's run catalogue read for every table at
+  // once, or nullptr.
+  const std::vector<std::string>* KeysReadAtOnce(const std::string& Table) const;
   // Sets the table name, and its schema and own name as the connection reads it.
   void SetTable(const std::string& Table);
   // Sets the table name and opens the table object on it, closed first.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "ADOQuery.h"
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
 #include "DriverPrimaryKeys.h"
@@ -439,6 +440,54 @@ void TRunCatalogue::ReadAll(TADOConnection& Connection) {
   } catch (const EDatabaseError&) {
     // Each table asks for its own rows then.
   }
+}
+
+namespace {
+
+// Every primary key's columns in key order, with the table's schema, name
+// and whether the search path finds it by its bare name.
+const char* const kPostgresPrimaryKeys =
+    "SELECT n.nspname, c.relname, "
+    "CASE WHEN pg_catalog.pg_table_is_visible(c.oid) THEN 'v' ELSE '' END, a.attname "
+    "FROM pg_catalog.pg_index i "
+    "JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+    "WHERE i.indisprimary "
+    "ORDER BY n.nspname, c.relname, array_position(i.indkey::pg_catalog.int2[], a.attnum)";
+
+}  // namespace
+
+void TRunCatalogue::ReadKeys(TADOConnection& Connection) {
+  FKeys.clear();
+  FKeysRead = false;
+  if (!Connection.Connected() || Connection.DbmsName() != "PostgreSQL") return;
+  try {
+    TADOQuery query(Connection);
+    query.SetSQL(kPostgresPrimaryKeys);
+    query.Open();
+    TKeys keys;
+    for (; !query.Eof(); query.Next()) {
+      const std::string schema = query.FieldAsString(0);
+      const std::string table = query.FieldAsString(1);
+      const std::string column = query.FieldAsString(3);
+      keys[{schema, table}].push_back(column);
+      if (!query.FieldAsString(2).empty()) keys[{std::string(), table}].push_back(column);
+    }
+    FKeys = std::move(keys);
+    FKeysRead = true;
+  } catch (const EDatabaseError&) {
+    // Each table asks the driver's call then.
+  }
+}
+
+const std::vector<std::string>* TRunCatalogue::KeysOf(const TADOConnection& Connection,
+                                                      const std::string& Table) const {
+  static const std::vector<std::string> none;
+  if (!FKeysRead) return nullptr;
+  const TTableRef ref = Connection.TableRefOf(Table);
+  const auto found = FKeys.find({ref.Schema, ref.Table});
+  return found == FKeys.end() ? &none : &found->second;
 }
 
 const std::vector<TCatalogueColumn>& TRunCatalogue::RowsNamed(const std::string& Table) const {

@@ -82,8 +82,24 @@ public:
 
   TEnumLabels& EnumLabels() { return FEnumLabels; }
 
+  // Reads the primary keys of every table in one catalogue query where the
+  // engine has one of its own (PostgreSQL's pg_index), instead of the
+  // driver's primary-key call for each table, which costs PostgreSQL's
+  // driver a millisecond a table. Elsewhere, or when the query is refused,
+  // nothing is read and each table asks the driver's call.
+  void ReadKeys(TADOConnection& Connection);
+  // The key columns of Table (a listed name: "schema.table" or the bare name
+  // of a table on the search path) in key order, none for a table without a
+  // primary key; nullptr when the keys were not read.
+  const std::vector<std::string>* KeysOf(const TADOConnection& Connection,
+                                         const std::string& Table) const;
+
 private:
   using TRows = std::map<std::string, std::vector<TCatalogueColumn>>;  // by upper-case table name
+  // By schema and table; a table on the search path also by "" and table.
+  using TKeys = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+  bool FKeysRead = false;
+  TKeys FKeys;
   bool FRead = false;
   std::shared_ptr<const TRows> FRows;
   std::map<std::string, std::vector<TField>> FStructures;  // by exact table name
@@ -113,6 +129,7 @@ public:
   // Catalogue (read beforehand, kept by the caller) where it has them,
   // instead of asking the driver; null asks the driver each time.
   void SetCatalogue(TRunCatalogue* Catalogue) { FCatalogue = Catalogue; }
+  const TRunCatalogue* Catalogue() const { return FCatalogue; }
 
 private:
   TRunCatalogue* FCatalogue = nullptr;

@@ -69,7 +69,9 @@ protected:
                                     "--user",         Scratch->User,
                                     "--password-env", "SORVANE_PG_PASSWORD",
                                     "--formats-dir",  Env("SORVANE_SOURCE_DIR") + "/format"};
-    for (int format = 1; format <= 16; ++format)
+    // Every shipped format: the copies, upserts and model types choose lines
+    // by KEY, so the keys are looked up too.
+    for (int format = 1; format <= 30; ++format)
       all.push_back("--format=" + std::to_string(format));
     all.insert(all.end(), Args.begin(), Args.end());
     return all;
@@ -125,17 +127,32 @@ TEST_F(ReadAhead, WithoutItsConnectionsTheRunReadsEveryTable) {
 TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
   const Result all = RunGen(Common({"generate", "--all"}));
   ASSERT_EQ(all.Status, 0) << all.Err;
+  // The names as the command lists them, "schema.table" quoted by its rules.
+  const Result listed = RunGen(Common({"tables"}));
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  std::vector<std::string> names;
+  for (std::size_t from = 0, end; (end = listed.Out.find('\n', from)) != std::string::npos;
+       from = end + 1) {
+    names.push_back(listed.Out.substr(from, end - from));
+  }
+  ASSERT_EQ(names.size(), Tables.size());
   std::string pieces;
-  for (std::size_t first = 0; first < Tables.size(); first += 15) {
+  for (std::size_t first = 0; first < names.size(); first += 15) {
     std::vector<std::string> args = {"generate", "--"};
-    for (std::size_t at = first; at < std::min(first + 15, Tables.size()); ++at) {
-      args.push_back(Tables[at]);
+    for (std::size_t at = first; at < std::min(first + 15, names.size()); ++at) {
+      args.push_back(names[at]);
     }
     const Result piece = RunGen(Common(args));
     ASSERT_EQ(piece.Status, 0) << piece.Err;
     pieces += piece.Out;
   }
-  EXPECT_EQ(all.Out, pieces);
+  // The texts run to megabytes: a difference is shown where it starts.
+  const auto differ = std::mismatch(all.Out.begin(), all.Out.end(), pieces.begin(), pieces.end());
+  const std::size_t at = static_cast<std::size_t>(differ.first - all.Out.begin());
+  EXPECT_EQ(all.Out.size(), pieces.size());
+  EXPECT_EQ(all.Out.substr(at > 300 ? at - 300 : 0, 600),
+            pieces.substr(at > 300 ? at - 300 : 0, 600))
+      << "the texts differ from byte " << at;
 
   // A view whose structure query fails while it is planned.
   Scratch->Sql("CREATE VIEW \"plain_70b\" AS SELECT 1 / 0 AS a");
