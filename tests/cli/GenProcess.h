@@ -67,6 +67,31 @@ inline std::vector<std::string> Lines(const std::string& Text) {
   return lines;
 }
 
+// The lines of Text cut at CR LF, without them.
+inline std::vector<std::string> CrLfLines(const std::string& Text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t end = Text.find("\r\n", start);
+    if (end == std::string::npos) end = Text.size();
+    out.push_back(Text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+// Runs Command in /bin/sh with no input; Out gets its standard output and
+// error together.
+inline Result Shell(const std::string& Command) {
+  TempFolder io;
+  const std::string script = "(" + Command + ") </dev/null >" + Quoted(io / "out") + " 2>&1";
+  const int status = std::system(("/bin/sh -c " + Quoted(script)).c_str());
+  Result r;
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadBytes(io / "out");
+  return r;
+}
+
 // Every line of Err starts with the program's name.
 inline void ExpectEveryLineNamed(const std::string& Err) {
   for (const std::string& line : Lines(Err)) {

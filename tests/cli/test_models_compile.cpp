@@ -32,9 +32,11 @@ namespace {
 
 using db_test::Env;
 using db_test::TempFolder;
+using gen_test::CrLfLines;
 using gen_test::Quoted;
 using gen_test::Result;
 using gen_test::RunGen;
+using gen_test::Shell;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
@@ -152,30 +154,6 @@ std::string Unescaped(const std::string& Text) {
   for (std::size_t i = 0; i < Text.size(); ++i) {
     if (Text[i] == '\\' && i + 1 < Text.size()) ++i;
     out += Text[i];
-  }
-  return out;
-}
-
-// Runs Command in /bin/sh with no input; Out gets its standard output and
-// error together.
-Result Shell(const std::string& Command) {
-  TempFolder io;
-  const std::string script = "(" + Command + ") </dev/null >" + Quoted(io / "out") + " 2>&1";
-  const int status = std::system(("/bin/sh -c " + Quoted(script)).c_str());
-  Result r;
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadBytes(io / "out");
-  return r;
-}
-
-std::vector<std::string> CrLfLines(const std::string& Text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t end = Text.find("\r\n", start);
-    if (end == std::string::npos) end = Text.size();
-    out.push_back(Text.substr(start, end - start));
-    start = end + 2;
   }
   return out;
 }

@@ -74,21 +74,11 @@ struct Case {
   bool WhereKeys;                  // ask for them with --where-keys, not --where
 };
 
+using gen_test::CrLfLines;
 using gen_test::Quoted;
 using gen_test::Result;
 using gen_test::RunGen;
-
-// Runs Command in /bin/sh with no input; Out gets its standard output and
-// error together.
-Result Shell(const std::string& Command) {
-  TempFolder io;
-  const std::string script = "(" + Command + ") </dev/null >" + Quoted(io / "out") + " 2>&1";
-  const int status = std::system(("/bin/sh -c " + Quoted(script)).c_str());
-  Result r;
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadBytes(io / "out");
-  return r;
-}
+using gen_test::Shell;
 
 std::string Join(const std::vector<std::string>& Parts, const std::string& Separator) {
   std::string out;
@@ -171,18 +161,6 @@ std::vector<std::string> Variables(Lang L, const Case& C) {
     for (const std::string& w : C.Where) {
       out.push_back((L == CSharp ? "W_" : "") + FieldNamed(C, w).Param[L]);
     }
-  }
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t end = Text.find("\r\n", start);
-    if (end == std::string::npos) end = Text.size();
-    out.push_back(Text.substr(start, end - start));
-    start = end + 2;
   }
   return out;
 }
@@ -356,7 +334,7 @@ void CheckSnippets(const Case& C, std::vector<std::string> Args, const std::stri
       EXPECT_EQ(sql, ExpectedSql(L, C)) << snippet;
 
       std::vector<std::string> trimmed;
-      for (const std::string& line : Lines(snippet)) trimmed.push_back(Trimmed(line));
+      for (const std::string& line : CrLfLines(snippet)) trimmed.push_back(Trimmed(line));
       const std::vector<std::string> binds = ExpectedBinds(L, C);
       const bool bound =
           std::search(trimmed.begin(), trimmed.end(), binds.begin(), binds.end()) != trimmed.end();

@@ -187,7 +187,7 @@ TEST(SorvaneGenInterrupt, ASignalDuringAReadAheadLeavesOnlyWholeFiles) {
   ExpectSignalsLeaveWholeFiles(folder / "runs",
                                {"--connect", scratch.AdoString, "--user", scratch.User,
                                 "--password-env", "SORVANE_PG_PASSWORD"},
-                               140);
+                               144);  // the 140 of the loop and four more
 }
 
 }  // namespace
