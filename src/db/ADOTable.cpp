@@ -146,6 +146,17 @@ std::optional<unsigned long long> CountOf(const std::optional<std::string>& Text
   return value;
 }
 
+// A whole number of the catalogue, signed; nothing for NULL or no number.
+std::optional<long long> NumberOf(const std::optional<std::string>& Text) {
+  if (!Text || Text->empty()) return std::nullopt;
+  const bool negative = Text->front() == '-';
+  const std::optional<unsigned long long> magnitude =
+      CountOf(negative ? std::optional<std::string>(Text->substr(1)) : Text);
+  if (!magnitude || *magnitude > 9223372036854775807ULL) return std::nullopt;
+  const long long value = static_cast<long long>(*magnitude);
+  return negative ? -value : value;
+}
+
 // The table name as a pattern of the catalogue functions, "_" and "%" escaped.
 std::string PatternOf(const std::string& Name, const std::string& Escape) {
   if (Escape.empty()) return Name;
@@ -179,19 +190,19 @@ std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std
     row.Schema = db::odbc::GetText(Statement, 2).value_or(std::string());
     row.Table = db::odbc::GetText(Statement, 3).value_or(std::string());
     row.Name = db::odbc::GetText(Statement, 4).value_or(std::string());
-    row.TypeName = db::odbc::GetText(Statement, 6);
-    row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
-    row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
     if (TypeModifier) {
-      const std::optional<std::string> mod = db::odbc::GetText(Statement, 25);
-      if (mod && !mod->empty()) {
-        const bool negative = mod->front() == '-';
-        if (const std::optional<unsigned long long> value =
-                CountOf(negative ? mod->substr(1) : *mod)) {
-          const long long magnitude = static_cast<long long>(*value);
-          row.TypeModifier = negative ? -magnitude : magnitude;
-        }
-      }
+      row.DataType = NumberOf(db::odbc::GetText(Statement, 5));
+      row.TypeName = db::odbc::GetText(Statement, 6);
+      row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
+      row.DecimalDigits = NumberOf(db::odbc::GetText(Statement, 9));
+      row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
+      row.TypeOid = CountOf(db::odbc::GetText(Statement, 20));
+      row.AutoIncrement = CountOf(db::odbc::GetText(Statement, 21));
+      row.TypeModifier = NumberOf(db::odbc::GetText(Statement, 25));
+    } else {
+      row.TypeName = db::odbc::GetText(Statement, 6);
+      row.ColumnSize = CountOf(db::odbc::GetText(Statement, 7));
+      row.Nullable = CountOf(db::odbc::GetText(Statement, 11));
     }
     rows.push_back(std::move(row));
   }
@@ -300,11 +311,56 @@ void MarkRowidAlias(const TADOConnection& Connection, const std::string& Table,
   }
 }
 
+// What the catalogue rows add to fields described from a result set (or
+// from those rows), with DescribedSizes their sizes as described and RowOf
+// the row of each field (null for none).
+void CompleteFields(TADOConnection& Connection, const std::string& Table,
+                    std::vector<TField>& Fields,
+                    const std::vector<unsigned long long>& DescribedSizes,
+                    const std::vector<const TCatalogueColumn*>& RowOf, TRunCatalogue* Catalogue) {
+  const TFactSources sources = FactSourcesOf(Connection.DbmsName());
+  const std::string& dbms = Connection.DbmsName();
+  for (std::size_t at = 0; at < Fields.size(); ++at) {
+    TField& field = Fields[at];
+    std::optional<long long> typeModifier;
+    if (const TCatalogueColumn* row = RowOf[at]) {
+      if (row->TypeName) field.TypeName = *row->TypeName;
+      if (row->Nullable) field.Nullable = NullableOf(static_cast<long long>(*row->Nullable));
+      if (sources.CatalogueSize && row->ColumnSize && !IsDateOrTime(field.SqlType)) {
+        field.ColumnSize = *row->ColumnSize;
+      }
+      typeModifier = row->TypeModifier;
+    }
+    if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
+    if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
+    db::TDeclaredType declared =
+        db::DeclaredTypeOf(dbms, {field.TypeName, field.SqlType, field.ColumnSize,
+                                  DescribedSizes[at], field.DecimalDigits, typeModifier});
+    field.DeclaredType = std::move(declared.Type);
+    field.DeclaredSize = std::move(declared.Size);
+  }
+  if (sources.RowidAlias) MarkRowidAlias(Connection, Table, Fields);
+  ReadFirstEnumValues(Connection, Table, Fields,
+                      Catalogue != nullptr ? &Catalogue->EnumLabels() : nullptr);
+}
+
+// The catalogue rows of Table: from Catalogue where it has read them, else
+// of the table's own SQLColumns call.
+std::vector<TCatalogueColumn> CatalogueRowsOf(TADOConnection& Connection, const TTableRef& Ref,
+                                              const TRunCatalogue* Catalogue) {
+  if (Catalogue != nullptr && Catalogue->Read()) return Catalogue->RowsNamed(Ref.Table);
+  const TFactSources sources = FactSourcesOf(Connection.DbmsName());
+  return FetchCatalogue(Connection.NewStatement(), PatternOf(Ref.Table, sources.PatternEscape),
+                        sources.TypeModifier, PatternOf(Ref.Schema, sources.PatternEscape));
+}
+
 // The fields of Table from the result set of its structure query, open on
 // Statement, with the facts of the catalogue where that is the better source;
-// the catalogue rows and enum labels come from Catalogue where it has them.
+// the catalogue rows come from Rows where given (the table's own call), else
+// from Catalogue where it has them, and the enum labels from Catalogue.
 std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& Statement,
-                                    const std::string& Table, TRunCatalogue* Catalogue) {
+                                    const std::string& Table, TRunCatalogue* Catalogue,
+                                    const std::vector<TCatalogueColumn>* Rows = nullptr) {
   SQLSMALLINT columns = 0;
   Check(SQLNumResultCols(Statement.Get(), &columns), Statement, "SQLNumResultCols");
 
@@ -356,47 +412,173 @@ std::vector<TField> DescribedFields(TADOConnection& Connection, const THandle& S
                               TextAttribute(Statement, 1, SQL_DESC_SCHEMA_NAME));
       };
       const TTableRef ref = Connection.TableRefOf(Table);
-      if (Catalogue != nullptr && Catalogue->Read()) {
+      if (Rows != nullptr) {
+        catalogue = ColumnsOfTable(*Rows, ref, described);
+      } else if (Catalogue != nullptr && Catalogue->Read()) {
         // The rows of one call for every table: those of its name, as the
         // table's own call would give them.
         catalogue = ColumnsOfTable(Catalogue->RowsNamed(ref.Table), ref, described);
       } else {
-        catalogue = ColumnsOfTable(
-            FetchCatalogue(Connection.NewStatement(), PatternOf(ref.Table, sources.PatternEscape),
-                           sources.TypeModifier, PatternOf(ref.Schema, sources.PatternEscape)),
-            ref, described);
+        catalogue = ColumnsOfTable(CatalogueRowsOf(Connection, ref, nullptr), ref, described);
       }
     } catch (const EDatabaseError&) {
       catalogue.clear();
     }
   }
-  const std::string& dbms = Connection.DbmsName();
-  for (std::size_t at = 0; at < fields.size(); ++at) {
-    TField& field = fields[at];
-    std::optional<long long> typeModifier;
+  std::vector<const TCatalogueColumn*> rowOf;
+  rowOf.reserve(fields.size());
+  for (const TField& field : fields) {
     const auto row =
         std::find_if(catalogue.begin(), catalogue.end(),
                      [&](const TCatalogueColumn& Row) { return Row.Name == field.FieldName; });
-    if (row != catalogue.end()) {
-      if (row->TypeName) field.TypeName = *row->TypeName;
-      if (row->Nullable) field.Nullable = NullableOf(static_cast<long long>(*row->Nullable));
-      if (sources.CatalogueSize && row->ColumnSize && !IsDateOrTime(field.SqlType)) {
-        field.ColumnSize = *row->ColumnSize;
-      }
-      typeModifier = row->TypeModifier;
-    }
-    if (sources.AutoIncrementNotNull && field.AutoIncrement) field.Nullable = TNullable::No;
-    if (!sources.NullableKnown) field.Nullable = TNullable::Unknown;
-    db::TDeclaredType declared =
-        db::DeclaredTypeOf(dbms, {field.TypeName, field.SqlType, field.ColumnSize,
-                                  describedSizes[at], field.DecimalDigits, typeModifier});
-    field.DeclaredType = std::move(declared.Type);
-    field.DeclaredSize = std::move(declared.Size);
+    rowOf.push_back(row != catalogue.end() ? &*row : nullptr);
   }
-  if (sources.RowidAlias) MarkRowidAlias(Connection, Table, fields);
-  ReadFirstEnumValues(Connection, Table, fields,
-                      Catalogue != nullptr ? &Catalogue->EnumLabels() : nullptr);
+  CompleteFields(Connection, Table, fields, describedSizes, rowOf, Catalogue);
   return fields;
+}
+
+// The rows of Table (TableRefOf's Ref) among Rows when they are all of the
+// one table of that exact name, in one schema (Ref's where it has one);
+// nothing when there are none or they are of more than one.
+std::optional<std::vector<TCatalogueColumn>> OneTableRows(const std::vector<TCatalogueColumn>& Rows,
+                                                          const TTableRef& Ref) {
+  std::vector<TCatalogueColumn> rows;
+  for (const TCatalogueColumn& row : Rows) {
+    if (row.Table != Ref.Table || (!Ref.Schema.empty() && row.Schema != Ref.Schema)) continue;
+    if (!rows.empty() &&
+        (row.Catalog != rows.front().Catalog || row.Schema != rows.front().Schema)) {
+      return std::nullopt;
+    }
+    rows.push_back(row);
+  }
+  if (rows.empty()) return std::nullopt;
+  return rows;
+}
+
+// Whether a type of PostgreSQL's oid is signed to its driver: only its
+// numbers are; oid and xid, and every type that is no number, count as
+// unsigned (SQL_DESC_UNSIGNED).
+bool PostgresUnsigned(unsigned long long Oid) {
+  switch (Oid) {
+    case 20:    // int8
+    case 21:    // int2
+    case 23:    // int4
+    case 700:   // float4
+    case 701:   // float8
+    case 790:   // money
+    case 1700:  // numeric
+      return false;
+    default:
+      return true;
+  }
+}
+
+// PostgreSQL: the fields of Table from its catalogue rows alone, as its
+// driver describes the structure query's result set from those rows (the
+// type, size and digits of the row's type and modifier, the auto-increment
+// of its column 21); nothing when a row lacks one of them, or when a column
+// needs its description and Statement, the structure query whose result
+// columns are Rows, is null.
+std::optional<std::vector<TField>> RowFields(TADOConnection& Connection, const std::string& Table,
+                                             const std::vector<TCatalogueColumn>& Rows,
+                                             TRunCatalogue* Catalogue, const THandle* Statement) {
+  std::vector<TField> fields;
+  std::vector<unsigned long long> describedSizes;
+  std::vector<const TCatalogueColumn*> rowOf;
+  fields.reserve(Rows.size());
+  describedSizes.reserve(Rows.size());
+  rowOf.reserve(Rows.size());
+  for (const TCatalogueColumn& row : Rows) {
+    if (!row.DataType || !row.TypeOid || !row.AutoIncrement || !row.TypeName || !row.Nullable) {
+      return std::nullopt;
+    }
+    const int sqlType = static_cast<int>(*row.DataType);
+    unsigned long long size = row.ColumnSize.value_or(0);
+    // The driver describes bit(n) and varbit(n) with the size of a type it
+    // cannot size, which its options set, and its catalogue with n: that
+    // column's own description tells.
+    if ((*row.TypeOid == 1560 || *row.TypeOid == 1562) && row.TypeModifier.value_or(-1) >= 0) {
+      if (Statement == nullptr) return std::nullopt;
+      const auto column = static_cast<SQLUSMALLINT>(&row - Rows.data() + 1);
+      SQLWCHAR name[256];
+      SQLSMALLINT length = 0;
+      SQLSMALLINT described = 0;
+      SQLULEN columnSize = 0;
+      SQLSMALLINT digits = 0;
+      SQLSMALLINT nullable = 0;
+      Check(SQLDescribeColW(Statement->Get(), column, name, 256, &length, &described, &columnSize,
+                            &digits, &nullable),
+            *Statement, "SQLDescribeCol");
+      size = columnSize;
+    }
+    const int digits = static_cast<int>(std::max<long long>(row.DecimalDigits.value_or(0), 0));
+    const bool autoIncrement = *row.AutoIncrement != 0;
+    std::optional<int> ado = db::AdoTypeOfColumn(sqlType, PostgresUnsigned(*row.TypeOid));
+    if (!ado) continue;
+    std::optional<TFieldType> type = db::FieldTypeOfAdo(*ado, autoIncrement);
+    if (!type) continue;
+    TField field;
+    field.FieldName = row.Name;
+    field.DataType = *type;
+    field.AdoType = *ado;
+    field.Size = db::FieldSizeOf(*type, size, digits);
+    field.SqlType = sqlType;
+    field.ColumnSize = size;
+    field.DecimalDigits = db::DecimalDigitsOf(sqlType, digits);
+    field.AutoIncrement = autoIncrement;
+    fields.push_back(std::move(field));
+    describedSizes.push_back(size);
+    rowOf.push_back(&row);
+  }
+  CompleteFields(Connection, Table, fields, describedSizes, rowOf, Catalogue);
+  return fields;
+}
+
+// Whether Open may take the fields from the catalogue rows instead of the
+// result set's description: PostgreSQL's driver, the rows' own.
+bool FieldsFromRows(const TADOConnection& Connection) {
+  return Connection.DbmsName() == "PostgreSQL" && !Connection.IdentifierQuote().empty();
+}
+
+// The fields of Table from its catalogue rows where they are those of the
+// result of its structure query, open on Statement (which the database
+// planned, so that a table it refuses fails as before): the rows of one
+// table of that exact name, in one schema, as many as the result's columns;
+// a run's rows of a bare name only in the first schema of the search path
+// (a name of the system's own catalogue, which comes before it, is left to
+// the description). The rows come from Catalogue where it has read them and
+// has the table's schema, else from the table's own call, kept in OwnRows.
+// Nothing where the rows do not do.
+std::optional<std::vector<TField>> FieldsOfRows(
+    TADOConnection& Connection, const THandle& Statement, const std::string& Table,
+    TRunCatalogue* Catalogue, std::optional<std::vector<TCatalogueColumn>>& OwnRows) {
+  if (!FieldsFromRows(Connection)) return std::nullopt;
+  const TTableRef ref = Connection.TableRefOf(Table);
+  // The run's rows leave out the schemas off the search path: a table named
+  // with one of them reads its own, as it does alone.
+  const bool runRows = Catalogue != nullptr && Catalogue->Read() &&
+                       (ref.Schema.empty() || OneTableRows(Catalogue->RowsNamed(ref.Table), ref));
+  std::optional<std::vector<TCatalogueColumn>> rows;
+  if (runRows) {
+    rows = OneTableRows(Catalogue->RowsNamed(ref.Table), ref);
+    if (rows && ref.Schema.empty() &&
+        (Catalogue->FirstSchema().empty() || rows->front().Schema != Catalogue->FirstSchema() ||
+         ref.Table.rfind("pg_", 0) == 0)) {
+      rows.reset();
+    }
+  } else {
+    try {
+      OwnRows = CatalogueRowsOf(Connection, ref, nullptr);
+    } catch (const EDatabaseError&) {
+      OwnRows.reset();
+    }
+    if (OwnRows) rows = OneTableRows(*OwnRows, ref);
+  }
+  if (!rows) return std::nullopt;
+  SQLSMALLINT columns = 0;
+  Check(SQLNumResultCols(Statement.Get(), &columns), Statement, "SQLNumResultCols");
+  if (rows->size() != static_cast<std::size_t>(columns)) return std::nullopt;
+  return RowFields(Connection, Table, *rows, Catalogue, &Statement);
 }
 
 }  // namespace
@@ -415,19 +597,44 @@ void TADOTable::Open() {
   LimitRows(statement);
   db::odbc::TWideText sql(StructureQueryOn(connection, FTableName));
   Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
-  FFields = DescribedFields(connection, statement, FTableName, FCatalogue);
+  std::optional<std::vector<TCatalogueColumn>> ownRows;
+  if (!FDescribeResultSet) {
+    if (std::optional<std::vector<TField>> fields =
+            FieldsOfRows(connection, statement, FTableName, FCatalogue, ownRows)) {
+      FFields = std::move(*fields);
+      FStatement = std::move(statement);
+      FFromRows = true;
+      return;
+    }
+  }
+  FFields =
+      DescribedFields(connection, statement, FTableName, FCatalogue, ownRows ? &*ownRows : nullptr);
   FStatement = std::move(statement);
 }
 
 void TADOTable::Close() noexcept {
   TADODataSet::Close();
   FFields.clear();
+  FFromRows = false;
 }
 
 void TRunCatalogue::ReadAll(TADOConnection& Connection) {
   FRows.reset();
   FRead = false;
+  FFirstSchema.clear();
   if (!FactSourcesOf(Connection.DbmsName()).Catalogue || !Connection.Connected()) return;
+  if (FieldsFromRows(Connection)) {
+    // Where a bare name is found: a table of another schema is left to its
+    // structure query, which finds it or fails as it does alone.
+    try {
+      TADOQuery query(Connection);
+      query.SetSQL("SELECT current_schema()");
+      query.Open();
+      if (!query.Eof()) FFirstSchema = query.FieldAsString(0);
+    } catch (const EDatabaseError&) {
+      FFirstSchema.clear();
+    }
+  }
   try {
     TRows rows;
     for (TCatalogueColumn& row : FetchCatalogue(
@@ -524,7 +731,12 @@ void TRunCatalogue::ReadStructures(TADOConnection& Connection,
           Check(SQLMoreResults(statement.Get()), statement, "SQLMoreResults") == SQL_NO_DATA) {
         return;
       }
-      read[names[at]] = DescribedFields(Connection, statement, names[at], this);
+      std::optional<std::vector<TCatalogueColumn>> ownRows;
+      std::optional<std::vector<TField>> fields =
+          FieldsOfRows(Connection, statement, names[at], this, ownRows);
+      read[names[at]] = fields ? std::move(*fields)
+                               : DescribedFields(Connection, statement, names[at], this,
+                                                 ownRows ? &*ownRows : nullptr);
     }
     FStructures = std::move(read);
   } catch (const EDatabaseError&) {

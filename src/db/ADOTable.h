@@ -49,6 +49,13 @@ struct TCatalogueColumn {
   std::optional<unsigned long long> ColumnSize;
   std::optional<unsigned long long> Nullable;
   std::optional<long long> TypeModifier;  // PostgreSQL's atttypmod (its driver's column 25)
+  // Read on PostgreSQL only, whose driver describes a result column from
+  // these very rows: DATA_TYPE, DECIMAL_DIGITS, the type's oid (the driver's
+  // column 20, a domain's base type) and AUTO_INCREMENT (its column 21).
+  std::optional<long long> DataType;
+  std::optional<long long> DecimalDigits;
+  std::optional<unsigned long long> TypeOid;
+  std::optional<unsigned long long> AutoIncrement;
 };
 
 // The first label of each enum type of a PostgreSQL database, kept once read.
@@ -81,6 +88,9 @@ public:
   std::optional<std::vector<TField>> TakeStructure(const std::string& Table);
 
   TEnumLabels& EnumLabels() { return FEnumLabels; }
+  // The schema a bare table name is looked up in first (PostgreSQL's
+  // current_schema()), read with the catalogue; empty when unknown.
+  const std::string& FirstSchema() const { return FFirstSchema; }
 
   // Reads the primary keys of every table in one catalogue query where the
   // engine has one of its own (PostgreSQL's pg_index), instead of the
@@ -102,6 +112,7 @@ private:
   TKeys FKeys;
   bool FRead = false;
   std::shared_ptr<const TRows> FRows;
+  std::string FFirstSchema;
   std::map<std::string, std::vector<TField>> FStructures;  // by exact table name
   TEnumLabels FEnumLabels;
 };
@@ -131,8 +142,19 @@ public:
   void SetCatalogue(TRunCatalogue* Catalogue) { FCatalogue = Catalogue; }
   const TRunCatalogue* Catalogue() const { return FCatalogue; }
 
+  // On PostgreSQL the fields come from the table's catalogue rows, which its
+  // driver describes the result set from, instead of the structure query's
+  // result set, whose description costs the driver a search of those rows
+  // for every column. On makes Open describe the result set as elsewhere
+  // (to compare the two).
+  void SetDescribeResultSet(bool On) { FDescribeResultSet = On; }
+  // Whether the open table's fields came from the catalogue rows alone.
+  bool FieldsFromCatalogueRows() const { return FFromRows; }
+
 private:
   TRunCatalogue* FCatalogue = nullptr;
+  bool FDescribeResultSet = false;
+  bool FFromRows = false;
   std::string FTableName;
   std::vector<TField> FFields;
 };

@@ -577,6 +577,64 @@ TEST_P(ColumnFacts, ARunOverManyTablesGivesTheFactsOfEachTableAlone) {
   }
 }
 
+// PostgreSQL's fields come from the table's catalogue rows, which its driver
+// describes the structure query's result set from: every fact of every field
+// is the one the described result set gives, with the driver's options that
+// change its types and sizes too, alone and in a run.
+TEST(ColumnFactsPostgres, TheCatalogueRowsGiveTheFactsOfTheDescribedResultSet) {
+  SORVANE_REQUIRE_POSTGRES();
+  TPostgresScratch scratch(
+      scratch_db::TScratchSetup{"sorvane_column_facts_", "column_facts_pg.sql", true});
+  const std::vector<std::string> tables = {
+      "every_type",   "public.every_type", "other.every_type", "everyxtype",        "Mixed Case_1",
+      "mixed case_1", "every_view",        "declared_facts",   "public.every_view", "more_types"};
+  const std::vector<std::string> options = {
+      "", ";TextAsLongVarchar=0;UnknownsAsLongVarchar=1;BoolsAsChar=0;ByteaAsLongVarBinary=0",
+      ";MaxVarcharSize=100;MaxLongVarcharSize=500;UnknownSizes=1", ";UnknownSizes=2"};
+  const auto factsOf = [](const std::vector<TField>& Fields) {
+    std::vector<std::string> facts;
+    for (const TField& field : Fields) {
+      facts.push_back(FactsText(field) + '|' + field.DeclaredType + '|' + field.DeclaredSize);
+    }
+    return facts;
+  };
+  int fromRows = 0;
+  for (const std::string& option : options) {
+    SCOPED_TRACE("options " + option);
+    std::string ado = scratch.AdoString;
+    ado.insert(ado.size() - 1, option);
+    TADOConnection connection;
+    connection.SetConnectionString(ado);
+    connection.Open(scratch.User, scratch.Password);
+    TRunCatalogue catalogue;
+    catalogue.ReadAll(connection);
+    ASSERT_TRUE(catalogue.Read());
+    for (const std::string& name : tables) {
+      SCOPED_TRACE("table " + name);
+      TADOTable described(connection);
+      described.SetDescribeResultSet(true);
+      described.SetTableName(name);
+      described.Open();
+      EXPECT_FALSE(described.FieldsFromCatalogueRows());
+      const std::vector<std::string> expected = factsOf(described.FieldList());
+      ASSERT_FALSE(expected.empty());
+      TADOTable alone(connection);
+      TADOTable inRun(connection);
+      inRun.SetCatalogue(&catalogue);
+      for (TADOTable* table : {&alone, &inRun}) {
+        table->SetTableName(name);
+        table->Open();
+        EXPECT_TRUE(table->FieldsFromCatalogueRows());
+        fromRows += table->FieldsFromCatalogueRows();
+        const std::vector<std::string> facts = factsOf(table->FieldList());
+        ASSERT_EQ(facts.size(), expected.size());
+        for (std::size_t at = 0; at < facts.size(); ++at) EXPECT_EQ(facts[at], expected[at]);
+      }
+    }
+  }
+  EXPECT_GT(fromRows, 0);
+}
+
 // A batch with a table the database refuses keeps none of its structures:
 // every table then reads its own, and the refused one fails as it does alone.
 TEST_P(ColumnFacts, ARefusedTableInARunFailsAsItDoesAlone) {

@@ -66,6 +66,21 @@ CREATE TABLE other.every_type (id text NOT NULL, label bytea, amount real NOT NU
 CREATE TABLE "Mixed Case_1" ("Key" integer NOT NULL, "Note" varchar(12));
 CREATE TABLE "mixed case_1" ("Key" text, "Note" integer NOT NULL);
 
+-- Types whose description the driver does not take from the catalogue's
+-- size (bit(n), varbit(n)), a domain and arrays of sized types.
+CREATE DOMAIN short_code AS varchar(12) NOT NULL;
+CREATE TABLE more_types (
+  bits bit varying(5),
+  code short_code,
+  names varchar(10)[],
+  amounts numeric(5, 2)[],
+  letter char,
+  wake_tz timetz(2),
+  span interval(3),
+  item name,
+  counted serial8
+);
+
 CREATE VIEW every_view AS SELECT id, label, amount, seen_ms FROM every_type;
 
 -- The declared facts: a column of every common type, serial and identity,
