@@ -234,6 +234,40 @@ std::string AttributeOf(const std::vector<TOdbcPair>& Pairs, const char* Key) {
   return value;
 }
 
+// Whether the connection has one of the PostgreSQL driver's options that
+// change what SQLTables lists, in Odbc, in the data source it names (odbc.ini)
+// or in its driver's entry (odbcinst.ini): system tables shown
+// (ShowSystemTables, short A5, or a bit of the packed flags CX), prefixes of
+// names of system tables (ExtraSysTablePrefixes, C2; the driver has none of
+// its own), or only the tables the user may read (a bit of the extra options
+// AB).
+// Any value counts: such a list is left to the driver.
+bool SetsTableListOptions(const std::string& Odbc) {
+  static const char* const kKeys[] = {"ShowSystemTables",      "A5", "CX",
+                                      "ExtraSysTablePrefixes", "C2", "AB"};
+  const std::vector<TOdbcPair> pairs = OdbcPairs(Odbc);
+  std::string dsn;
+  std::string driver;
+  for (const TOdbcPair& pair : pairs) {
+    for (const char* key : kKeys) {
+      if (SameAsciiText(pair.Key, key)) return true;
+    }
+    if (dsn.empty() && SameAsciiText(pair.Key, "DSN")) dsn = pair.Value;
+    if (driver.empty() && SameAsciiText(pair.Key, "DRIVER")) driver = pair.Value;
+  }
+  const auto entry = [](const std::string& Section, const char* Key, const char* File) {
+    char value[4096] = {};
+    SQLGetPrivateProfileString(Section.c_str(), Key, "", value, sizeof value, File);
+    return std::string(value);
+  };
+  if (!dsn.empty() && driver.empty()) driver = entry(dsn, "Driver", "odbc.ini");
+  for (const char* key : kKeys) {
+    if (!dsn.empty() && !entry(dsn, key, "odbc.ini").empty()) return true;
+    if (!driver.empty() && !entry(driver, key, "odbcinst.ini").empty()) return true;
+  }
+  return false;
+}
+
 // A database file that a connection is to open must be there: a driver never
 // gets the chance to make one. MDBTools says nothing of a file it cannot open.
 void CheckFileThere(const std::string& Path) {
@@ -380,6 +414,10 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   FKeywords = QueryKeywords(connection);
   FDbmsName = InfoText(connection, SQL_DBMS_NAME);
   FCatalog = CurrentCatalog(connection);
+  FTableListing = FDbmsName == "PostgreSQL" && !SetsTableListOptions(odbc) &&
+                          InfoText(connection, SQL_ACCESSIBLE_TABLES) != "Y"
+                      ? TTableListing::Catalogue
+                      : TTableListing::Driver;
   FEnvironment = std::move(environment);
   FConnection = std::move(connection);
   Fire(AfterConnect, *this);
@@ -412,9 +450,19 @@ std::uint32_t SchemaIndex(std::vector<std::string>& Schemas, const std::string& 
   return static_cast<std::uint32_t>(Schemas.size() - 1);
 }
 
+// Where a table list's columns are: SQLTables' own, or the catalogue query's
+// (no type column; a schema that is null is the one of the row before).
+struct TListColumns {
+  SQLUSMALLINT Schema = 2;
+  SQLUSMALLINT Name = 3;
+  SQLUSMALLINT Type = 4;  // 0: every row is kept
+  bool NullSchemaRepeats = false;
+};
+
 bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
                            std::vector<std::string>& List, std::vector<std::string>* Schemas,
-                           std::vector<std::uint32_t>* SchemaOf) {
+                           std::vector<std::uint32_t>* SchemaOf,
+                           const TListColumns& Columns = TListColumns()) {
   constexpr SQLULEN kRows = 1024;
   constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
   struct TColumn {
@@ -430,10 +478,11 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
           SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
     return false;
   }
-  for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{2, schema ? &*schema : nullptr},
-                                {3, &name},
-                                {4, &type}}) {
-    if (buffer == nullptr) continue;
+  for (auto [column, buffer] :
+       {std::pair<SQLUSMALLINT, TColumn*>{Columns.Schema, schema ? &*schema : nullptr},
+        {Columns.Name, &name},
+        {Columns.Type, &type}}) {
+    if (buffer == nullptr || column == 0) continue;
     if (!db::odbc::Succeeded(SQLBindCol(Statement.Get(), column, SQL_C_WCHAR, buffer->Text.data(),
                                         static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
                                         buffer->Length.data()))) {
@@ -463,10 +512,13 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
       if (rc == SQL_NO_DATA) break;
       if (!db::odbc::Succeeded(rc)) throw std::runtime_error("SQLFetch");
       for (SQLULEN row = 0; row < fetched; ++row) {
-        if (!textOf(name, row, tableName) || !textOf(type, row, tableType)) continue;
-        if (!KeepsTable(Dbms, tableName, tableType)) continue;
+        if (!textOf(name, row, tableName)) continue;
+        if (Columns.Type != 0 &&
+            (!textOf(type, row, tableType) || !KeepsTable(Dbms, tableName, tableType))) {
+          continue;
+        }
         if (schema) {
-          if (!textOf(*schema, row, schemaName)) schemaName.clear();
+          if (!textOf(*schema, row, schemaName) && !Columns.NullSchemaRepeats) schemaName.clear();
           SchemaOf->push_back(SchemaIndex(*Schemas, schemaName));
         }
         List.push_back(tableName);
@@ -566,6 +618,27 @@ void QualifyNames(std::vector<std::string>& List, const std::vector<std::string>
 
 void TADOConnection::GetTableNames(std::vector<std::string>& List,
                                    const TNeedsQuotes& NeedsQuotes) const {
+  GetTableNamesThrough(FTableListing, List, NeedsQuotes);
+}
+
+void TADOConnection::GetTableNamesThrough(TTableListing Listing, std::vector<std::string>& List,
+                                          const TNeedsQuotes& NeedsQuotes) const {
+  if (Listing == TTableListing::Catalogue && FDbmsName == "PostgreSQL" &&
+      !FIdentifierQuote.empty()) {
+    std::vector<std::string> schemas;
+    std::vector<std::uint32_t> schemaOf;
+    bool listed = false;
+    try {
+      listed = ListTablesFromCatalogue(List, schemas, schemaOf);
+    } catch (const EDatabaseError&) {
+      // An engine that speaks PostgreSQL's protocol without its catalogue:
+      // the driver's list, as below.
+    }
+    if (listed) {
+      QualifyNames(List, schemas, schemaOf, SearchPath(), FIdentifierQuote, NeedsQuotes);
+      return;
+    }
+  }
   if (FDbmsName == "PostgreSQL" && !FIdentifierQuote.empty()) {
     // An engine that speaks PostgreSQL's protocol without its catalogue
     // keeps the bare names.
@@ -599,6 +672,37 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List,
   }
   if (FDbmsName == "MariaDB" && ListTables(List, true, nullptr, nullptr)) return;
   ListTables(List, false, nullptr, nullptr);
+}
+
+bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
+                                             std::vector<std::string>& Schemas,
+                                             std::vector<std::uint32_t>& SchemaOf) const {
+  List.clear();
+  Schemas.clear();
+  SchemaOf.clear();
+  // The rows that the driver's SQLTables keeps for "TABLE,VIEW" without its
+  // options (ShowSystemTables, ExtraSysTablePrefixes, the extra option
+  // AccessibleOnly), in its order: tables, partitioned tables and views
+  // (materialized views and foreign tables it names by other types); not
+  // those of the schemas it takes for the system's, whose names it compares
+  // without ASCII case (pg_catalog, pg_toast, information_schema and every
+  // pg_temp_...). Names sort as bytes (the type name). The schema is given
+  // on the first row of each: the driver need not copy it for every table.
+  THandle statement = NewStatement();
+  TWideText sql(
+      "SELECT c.relname, CASE WHEN lag(n.oid) OVER (ORDER BY n.nspname, c.relname) IS "
+      "DISTINCT FROM n.oid THEN n.nspname END FROM pg_catalog.pg_class c JOIN "
+      "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p', 'v') "
+      "AND lower(n.nspname::text COLLATE \"C\") NOT IN ('pg_catalog', 'pg_toast', "
+      "'information_schema') AND left(lower(n.nspname::text COLLATE \"C\"), 8) <> 'pg_temp_' "
+      "ORDER BY n.nspname, c.relname");
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  TListColumns columns;
+  columns.Name = 1;
+  columns.Schema = 2;
+  columns.Type = 0;
+  columns.NullSchemaRepeats = true;
+  return GetTableNamesInBlocks(statement, FDbmsName, List, &Schemas, &SchemaOf, columns);
 }
 
 std::optional<std::string> TADOConnection::OnlySchema() const {
