@@ -450,19 +450,9 @@ std::uint32_t SchemaIndex(std::vector<std::string>& Schemas, const std::string& 
   return static_cast<std::uint32_t>(Schemas.size() - 1);
 }
 
-// Where a table list's columns are: SQLTables' own, or the catalogue query's
-// (no type column; a schema that is null is the one of the row before).
-struct TListColumns {
-  SQLUSMALLINT Schema = 2;
-  SQLUSMALLINT Name = 3;
-  SQLUSMALLINT Type = 4;  // 0: every row is kept
-  bool NullSchemaRepeats = false;
-};
-
 bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
                            std::vector<std::string>& List, std::vector<std::string>* Schemas,
-                           std::vector<std::uint32_t>* SchemaOf,
-                           const TListColumns& Columns = TListColumns()) {
+                           std::vector<std::uint32_t>* SchemaOf) {
   constexpr SQLULEN kRows = 1024;
   constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
   struct TColumn {
@@ -478,11 +468,10 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
           SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
     return false;
   }
-  for (auto [column, buffer] :
-       {std::pair<SQLUSMALLINT, TColumn*>{Columns.Schema, schema ? &*schema : nullptr},
-        {Columns.Name, &name},
-        {Columns.Type, &type}}) {
-    if (buffer == nullptr || column == 0) continue;
+  for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{2, schema ? &*schema : nullptr},
+                                {3, &name},
+                                {4, &type}}) {
+    if (buffer == nullptr) continue;
     if (!db::odbc::Succeeded(SQLBindCol(Statement.Get(), column, SQL_C_WCHAR, buffer->Text.data(),
                                         static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
                                         buffer->Length.data()))) {
@@ -512,13 +501,10 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
       if (rc == SQL_NO_DATA) break;
       if (!db::odbc::Succeeded(rc)) throw std::runtime_error("SQLFetch");
       for (SQLULEN row = 0; row < fetched; ++row) {
-        if (!textOf(name, row, tableName)) continue;
-        if (Columns.Type != 0 &&
-            (!textOf(type, row, tableType) || !KeepsTable(Dbms, tableName, tableType))) {
-          continue;
-        }
+        if (!textOf(name, row, tableName) || !textOf(type, row, tableType)) continue;
+        if (!KeepsTable(Dbms, tableName, tableType)) continue;
         if (schema) {
-          if (!textOf(*schema, row, schemaName) && !Columns.NullSchemaRepeats) schemaName.clear();
+          if (!textOf(*schema, row, schemaName)) schemaName.clear();
           SchemaOf->push_back(SchemaIndex(*Schemas, schemaName));
         }
         List.push_back(tableName);
@@ -674,6 +660,18 @@ void TADOConnection::GetTableNamesThrough(TTableListing Listing, std::vector<std
   ListTables(List, false, nullptr, nullptr);
 }
 
+namespace {
+
+// Whether the PostgreSQL driver takes Schema for one of the system's, whose
+// tables its list leaves out; it compares without ASCII case.
+bool SystemSchema(const std::string& Schema) {
+  return SameAsciiText(Schema, "pg_catalog") || SameAsciiText(Schema, "pg_toast") ||
+         SameAsciiText(Schema, "information_schema") ||
+         (Schema.size() >= 8 && SameAsciiText(Schema.substr(0, 8), "pg_temp_"));
+}
+
+}  // namespace
+
 bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
                                              std::vector<std::string>& Schemas,
                                              std::vector<std::uint32_t>& SchemaOf) const {
@@ -683,26 +681,98 @@ bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
   // The rows that the driver's SQLTables keeps for "TABLE,VIEW" without its
   // options (ShowSystemTables, ExtraSysTablePrefixes, the extra option
   // AccessibleOnly), in its order: tables, partitioned tables and views
-  // (materialized views and foreign tables it names by other types); not
-  // those of the schemas it takes for the system's, whose names it compares
-  // without ASCII case (pg_catalog, pg_toast, information_schema and every
-  // pg_temp_...). Names sort as bytes (the type name). The schema is given
-  // on the first row of each: the driver need not copy it for every table.
+  // (materialized views and foreign tables it names by other types), not
+  // those of the system's schemas, by schema and name as bytes (the type
+  // name sorts so). The rows are sorted here: sorting 100,000 of them took
+  // the server longer than sending them. Their bytes in UTF-8, the driver's
+  // text, sort as the server's own only in a database of UTF-8 (or of bytes
+  // as they come); any other leaves the list to the driver.
+  THandle namespaces = NewStatement();
+  TWideText namespaceSql(
+      "SELECT n.oid, n.nspname, current_setting('server_encoding') FROM pg_catalog.pg_namespace n");
+  Check(SQLExecDirectW(namespaces.Get(), namespaceSql.Data(), SQL_NTS), namespaces,
+        "SQLExecDirect");
+  std::vector<std::string> names;  // of the schemas that are not the system's
+  std::unordered_map<std::uint32_t, std::uint32_t> nameOf;  // oid to its index in names
+  while (Check(SQLFetch(namespaces.Get()), namespaces, "SQLFetch") != SQL_NO_DATA) {
+    const std::optional<std::string> oid = db::odbc::GetText(namespaces, 1);
+    std::optional<std::string> name = db::odbc::GetText(namespaces, 2);
+    const std::optional<std::string> encoding = db::odbc::GetText(namespaces, 3);
+    if (encoding != std::optional<std::string>("UTF8") &&
+        encoding != std::optional<std::string>("SQL_ASCII")) {
+      return false;
+    }
+    if (!oid || !name || SystemSchema(*name)) continue;
+    nameOf.emplace(static_cast<std::uint32_t>(std::stoul(*oid)),
+                   static_cast<std::uint32_t>(names.size()));
+    names.push_back(std::move(*name));
+  }
+
   THandle statement = NewStatement();
   TWideText sql(
-      "SELECT c.relname, CASE WHEN lag(n.oid) OVER (ORDER BY n.nspname, c.relname) IS "
-      "DISTINCT FROM n.oid THEN n.nspname END FROM pg_catalog.pg_class c JOIN "
-      "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p', 'v') "
-      "AND lower(n.nspname::text COLLATE \"C\") NOT IN ('pg_catalog', 'pg_toast', "
-      "'information_schema') AND left(lower(n.nspname::text COLLATE \"C\"), 8) <> 'pg_temp_' "
-      "ORDER BY n.nspname, c.relname");
+      "SELECT c.relname, c.relnamespace FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p', "
+      "'v')");
   Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
-  TListColumns columns;
-  columns.Name = 1;
-  columns.Schema = 2;
-  columns.Type = 0;
-  columns.NullSchemaRepeats = true;
-  return GetTableNamesInBlocks(statement, FDbmsName, List, &Schemas, &SchemaOf, columns);
+  constexpr SQLULEN kRows = 1024;
+  constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
+  std::vector<SQLWCHAR> text(kRows * kChars);
+  std::vector<SQLLEN> textLength(kRows);
+  std::vector<SQLUINTEGER> schema(kRows);
+  std::vector<SQLLEN> schemaLength(kRows);
+  SQLULEN fetched = 0;
+  if (!db::odbc::Succeeded(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
+      !db::odbc::Succeeded(
+          SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
+      !db::odbc::Succeeded(SQLBindCol(statement.Get(), 1, SQL_C_WCHAR, text.data(),
+                                      static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
+                                      textLength.data())) ||
+      !db::odbc::Succeeded(SQLBindCol(statement.Get(), 2, SQL_C_ULONG, schema.data(),
+                                      sizeof(SQLUINTEGER), schemaLength.data()))) {
+    return false;
+  }
+  struct TRow {
+    std::uint32_t Schema;  // index in names
+    std::string Name;
+  };
+  std::vector<TRow> rows;
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(statement.Get());
+    if (rc == SQL_NO_DATA) break;
+    if (!db::odbc::Succeeded(rc)) return false;
+    for (SQLULEN row = 0; row < fetched; ++row) {
+      if (textLength[row] == SQL_NULL_DATA || schemaLength[row] == SQL_NULL_DATA) continue;
+      const auto found = nameOf.find(schema[row]);
+      if (found == nameOf.end()) continue;  // a system schema's, or one made meanwhile
+      const SQLLEN bytes = textLength[row];
+      if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) return false;
+      const SQLWCHAR* name = text.data() + row * kChars;
+      std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
+      for (std::size_t i = 0; i < length; ++i) {
+        if (name[i] == 0) length = i;  // a part that ends at a NUL ends the text
+      }
+      rows.push_back(
+          {found->second, db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), length)});
+    }
+  }
+  // By schema, then name, each as bytes (std::string compares as unsigned
+  // char, as the server's name type does).
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t s = 0; s < byName.size(); ++s) byName[s] = s;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t A, std::uint32_t B) { return names[A] < names[B]; });
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+  std::sort(rows.begin(), rows.end(), [&](const TRow& A, const TRow& B) {
+    return rank[A.Schema] != rank[B.Schema] ? rank[A.Schema] < rank[B.Schema] : A.Name < B.Name;
+  });
+  List.reserve(rows.size());
+  SchemaOf.reserve(rows.size());
+  for (TRow& row : rows) {
+    SchemaOf.push_back(SchemaIndex(Schemas, names[row.Schema]));
+    List.push_back(std::move(row.Name));
+  }
+  return true;
 }
 
 std::optional<std::string> TADOConnection::OnlySchema() const {
