@@ -616,9 +616,9 @@ void TADOConnection::GetTableNamesThrough(TTableListing Listing, std::vector<std
     bool listed = false;
     try {
       listed = ListTablesFromCatalogue(List, schemas, schemaOf);
-    } catch (const EDatabaseError&) {
-      // An engine that speaks PostgreSQL's protocol without its catalogue:
-      // the driver's list, as below.
+    } catch (const std::exception&) {
+      // An engine that speaks PostgreSQL's protocol without its catalogue,
+      // or a name that is no text: the driver's list, as below.
     }
     if (listed) {
       QualifyNames(List, schemas, schemaOf, SearchPath(), FIdentifierQuote, NeedsQuotes);
@@ -731,11 +731,7 @@ bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
                                       sizeof(SQLUINTEGER), schemaLength.data()))) {
     return false;
   }
-  struct TRow {
-    std::uint32_t Schema;  // index in names
-    std::string Name;
-  };
-  std::vector<TRow> rows;
+  std::vector<std::uint32_t> schemaOfRow;  // index in names
   for (;;) {
     const SQLRETURN rc = SQLFetch(statement.Get());
     if (rc == SQL_NO_DATA) break;
@@ -745,32 +741,49 @@ bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
       const auto found = nameOf.find(schema[row]);
       if (found == nameOf.end()) continue;  // a system schema's, or one made meanwhile
       const SQLLEN bytes = textLength[row];
-      if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) return false;
+      if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+        List.clear();
+        return false;
+      }
       const SQLWCHAR* name = text.data() + row * kChars;
       std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
       for (std::size_t i = 0; i < length; ++i) {
         if (name[i] == 0) length = i;  // a part that ends at a NUL ends the text
       }
-      rows.push_back(
-          {found->second, db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), length)});
+      List.push_back(db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), length));
+      schemaOfRow.push_back(found->second);
     }
   }
   // By schema, then name, each as bytes (std::string compares as unsigned
-  // char, as the server's name type does).
+  // char, as the server's name type does). The names are put in that order
+  // where they are, without a second list of them.
   std::vector<std::uint32_t> byName(names.size());
   for (std::uint32_t s = 0; s < byName.size(); ++s) byName[s] = s;
   std::sort(byName.begin(), byName.end(),
             [&](std::uint32_t A, std::uint32_t B) { return names[A] < names[B]; });
   std::vector<std::uint32_t> rank(names.size());
   for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
-  std::sort(rows.begin(), rows.end(), [&](const TRow& A, const TRow& B) {
-    return rank[A.Schema] != rank[B.Schema] ? rank[A.Schema] < rank[B.Schema] : A.Name < B.Name;
+  std::vector<std::uint32_t> order(List.size());  // order[n]: the row that goes to n
+  for (std::uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
+    const std::uint32_t a = rank[schemaOfRow[A]];
+    const std::uint32_t b = rank[schemaOfRow[B]];
+    return a != b ? a < b : List[A] < List[B];
   });
-  List.reserve(rows.size());
-  SchemaOf.reserve(rows.size());
-  for (TRow& row : rows) {
-    SchemaOf.push_back(SchemaIndex(Schemas, names[row.Schema]));
-    List.push_back(std::move(row.Name));
+  SchemaOf.reserve(order.size());
+  for (std::uint32_t n : order) SchemaOf.push_back(SchemaIndex(Schemas, names[schemaOfRow[n]]));
+  for (std::size_t n = 0; n < order.size(); ++n) {  // the moves of each cycle of order
+    if (order[n] == n) continue;
+    std::string held = std::move(List[n]);
+    std::size_t at = n;
+    while (order[at] != n) {
+      const std::size_t from = order[at];
+      List[at] = std::move(List[from]);
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    List[at] = std::move(held);
+    order[at] = static_cast<std::uint32_t>(at);
   }
   return true;
 }
