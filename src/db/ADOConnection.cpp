@@ -234,6 +234,40 @@ std::string AttributeOf(const std::vector<TOdbcPair>& Pairs, const char* Key) {
   return value;
 }
 
+// Whether the connection has one of the PostgreSQL driver's options that
+// change what SQLTables lists, in Odbc, in the data source it names (odbc.ini)
+// or in its driver's entry (odbcinst.ini): system tables shown
+// (ShowSystemTables, short A5, or a bit of the packed flags CX), prefixes of
+// names of system tables (ExtraSysTablePrefixes, C2; the driver has none of
+// its own), or only the tables the user may read (a bit of the extra options
+// AB).
+// Any value counts: such a list is left to the driver.
+bool SetsTableListOptions(const std::string& Odbc) {
+  static const char* const kKeys[] = {"ShowSystemTables",      "A5", "CX",
+                                      "ExtraSysTablePrefixes", "C2", "AB"};
+  const std::vector<TOdbcPair> pairs = OdbcPairs(Odbc);
+  std::string dsn;
+  std::string driver;
+  for (const TOdbcPair& pair : pairs) {
+    for (const char* key : kKeys) {
+      if (SameAsciiText(pair.Key, key)) return true;
+    }
+    if (dsn.empty() && SameAsciiText(pair.Key, "DSN")) dsn = pair.Value;
+    if (driver.empty() && SameAsciiText(pair.Key, "DRIVER")) driver = pair.Value;
+  }
+  const auto entry = [](const std::string& Section, const char* Key, const char* File) {
+    char value[4096] = {};
+    SQLGetPrivateProfileString(Section.c_str(), Key, "", value, sizeof value, File);
+    return std::string(value);
+  };
+  if (!dsn.empty() && driver.empty()) driver = entry(dsn, "Driver", "odbc.ini");
+  for (const char* key : kKeys) {
+    if (!dsn.empty() && !entry(dsn, key, "odbc.ini").empty()) return true;
+    if (!driver.empty() && !entry(driver, key, "odbcinst.ini").empty()) return true;
+  }
+  return false;
+}
+
 // A database file that a connection is to open must be there: a driver never
 // gets the chance to make one. MDBTools says nothing of a file it cannot open.
 void CheckFileThere(const std::string& Path) {
@@ -380,6 +414,10 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   FKeywords = QueryKeywords(connection);
   FDbmsName = InfoText(connection, SQL_DBMS_NAME);
   FCatalog = CurrentCatalog(connection);
+  FTableListing = FDbmsName == "PostgreSQL" && !SetsTableListOptions(odbc) &&
+                          InfoText(connection, SQL_ACCESSIBLE_TABLES) != "Y"
+                      ? TTableListing::Catalogue
+                      : TTableListing::Driver;
   FEnvironment = std::move(environment);
   FConnection = std::move(connection);
   Fire(AfterConnect, *this);
@@ -566,6 +604,27 @@ void QualifyNames(std::vector<std::string>& List, const std::vector<std::string>
 
 void TADOConnection::GetTableNames(std::vector<std::string>& List,
                                    const TNeedsQuotes& NeedsQuotes) const {
+  GetTableNamesThrough(FTableListing, List, NeedsQuotes);
+}
+
+void TADOConnection::GetTableNamesThrough(TTableListing Listing, std::vector<std::string>& List,
+                                          const TNeedsQuotes& NeedsQuotes) const {
+  if (Listing == TTableListing::Catalogue && FDbmsName == "PostgreSQL" &&
+      !FIdentifierQuote.empty()) {
+    std::vector<std::string> schemas;
+    std::vector<std::uint32_t> schemaOf;
+    bool listed = false;
+    try {
+      listed = ListTablesFromCatalogue(List, schemas, schemaOf);
+    } catch (const std::exception&) {
+      // An engine that speaks PostgreSQL's protocol without its catalogue,
+      // or a name that is no text: the driver's list, as below.
+    }
+    if (listed) {
+      QualifyNames(List, schemas, schemaOf, SearchPath(), FIdentifierQuote, NeedsQuotes);
+      return;
+    }
+  }
   if (FDbmsName == "PostgreSQL" && !FIdentifierQuote.empty()) {
     // An engine that speaks PostgreSQL's protocol without its catalogue
     // keeps the bare names.
@@ -599,6 +658,134 @@ void TADOConnection::GetTableNames(std::vector<std::string>& List,
   }
   if (FDbmsName == "MariaDB" && ListTables(List, true, nullptr, nullptr)) return;
   ListTables(List, false, nullptr, nullptr);
+}
+
+namespace {
+
+// Whether the PostgreSQL driver takes Schema for one of the system's, whose
+// tables its list leaves out; it compares without ASCII case.
+bool SystemSchema(const std::string& Schema) {
+  return SameAsciiText(Schema, "pg_catalog") || SameAsciiText(Schema, "pg_toast") ||
+         SameAsciiText(Schema, "information_schema") ||
+         (Schema.size() >= 8 && SameAsciiText(Schema.substr(0, 8), "pg_temp_"));
+}
+
+}  // namespace
+
+bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
+                                             std::vector<std::string>& Schemas,
+                                             std::vector<std::uint32_t>& SchemaOf) const {
+  List.clear();
+  Schemas.clear();
+  SchemaOf.clear();
+  // The rows that the driver's SQLTables keeps for "TABLE,VIEW" without its
+  // options (ShowSystemTables, ExtraSysTablePrefixes, the extra option
+  // AccessibleOnly), in its order: tables, partitioned tables and views
+  // (materialized views and foreign tables it names by other types), not
+  // those of the system's schemas, by schema and name as bytes (the type
+  // name sorts so). The rows are sorted here: sorting 100,000 of them took
+  // the server longer than sending them. Their bytes in UTF-8, the driver's
+  // text, sort as the server's own only in a database of UTF-8 (or of bytes
+  // as they come); any other leaves the list to the driver.
+  THandle namespaces = NewStatement();
+  TWideText namespaceSql(
+      "SELECT n.oid, n.nspname, current_setting('server_encoding') FROM pg_catalog.pg_namespace n");
+  Check(SQLExecDirectW(namespaces.Get(), namespaceSql.Data(), SQL_NTS), namespaces,
+        "SQLExecDirect");
+  std::vector<std::string> names;  // of the schemas that are not the system's
+  std::unordered_map<std::uint32_t, std::uint32_t> nameOf;  // oid to its index in names
+  while (Check(SQLFetch(namespaces.Get()), namespaces, "SQLFetch") != SQL_NO_DATA) {
+    const std::optional<std::string> oid = db::odbc::GetText(namespaces, 1);
+    std::optional<std::string> name = db::odbc::GetText(namespaces, 2);
+    const std::optional<std::string> encoding = db::odbc::GetText(namespaces, 3);
+    if (encoding != std::optional<std::string>("UTF8") &&
+        encoding != std::optional<std::string>("SQL_ASCII")) {
+      return false;
+    }
+    if (!oid || !name || SystemSchema(*name)) continue;
+    nameOf.emplace(static_cast<std::uint32_t>(std::stoul(*oid)),
+                   static_cast<std::uint32_t>(names.size()));
+    names.push_back(std::move(*name));
+  }
+
+  THandle statement = NewStatement();
+  TWideText sql(
+      "SELECT c.relname, c.relnamespace FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p', "
+      "'v')");
+  Check(SQLExecDirectW(statement.Get(), sql.Data(), SQL_NTS), statement, "SQLExecDirect");
+  constexpr SQLULEN kRows = 1024;
+  constexpr std::size_t kChars = 256;  // per name, the terminating NUL included
+  std::vector<SQLWCHAR> text(kRows * kChars);
+  std::vector<SQLLEN> textLength(kRows);
+  std::vector<SQLUINTEGER> schema(kRows);
+  std::vector<SQLLEN> schemaLength(kRows);
+  SQLULEN fetched = 0;
+  if (!db::odbc::Succeeded(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
+      !db::odbc::Succeeded(
+          SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
+      !db::odbc::Succeeded(SQLBindCol(statement.Get(), 1, SQL_C_WCHAR, text.data(),
+                                      static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
+                                      textLength.data())) ||
+      !db::odbc::Succeeded(SQLBindCol(statement.Get(), 2, SQL_C_ULONG, schema.data(),
+                                      sizeof(SQLUINTEGER), schemaLength.data()))) {
+    return false;
+  }
+  std::vector<std::uint32_t> schemaOfRow;  // index in names
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(statement.Get());
+    if (rc == SQL_NO_DATA) break;
+    if (!db::odbc::Succeeded(rc)) return false;
+    for (SQLULEN row = 0; row < fetched; ++row) {
+      if (textLength[row] == SQL_NULL_DATA || schemaLength[row] == SQL_NULL_DATA) continue;
+      const auto found = nameOf.find(schema[row]);
+      if (found == nameOf.end()) continue;  // a system schema's, or one made meanwhile
+      const SQLLEN bytes = textLength[row];
+      if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+        List.clear();
+        return false;
+      }
+      const SQLWCHAR* name = text.data() + row * kChars;
+      std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
+      for (std::size_t i = 0; i < length; ++i) {
+        if (name[i] == 0) length = i;  // a part that ends at a NUL ends the text
+      }
+      List.push_back(db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), length));
+      schemaOfRow.push_back(found->second);
+    }
+  }
+  // By schema, then name, each as bytes (std::string compares as unsigned
+  // char, as the server's name type does). The names are put in that order
+  // where they are, without a second list of them.
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t s = 0; s < byName.size(); ++s) byName[s] = s;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t A, std::uint32_t B) { return names[A] < names[B]; });
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+  std::vector<std::uint32_t> order(List.size());  // order[n]: the row that goes to n
+  for (std::uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
+    const std::uint32_t a = rank[schemaOfRow[A]];
+    const std::uint32_t b = rank[schemaOfRow[B]];
+    return a != b ? a < b : List[A] < List[B];
+  });
+  SchemaOf.reserve(order.size());
+  for (std::uint32_t n : order) SchemaOf.push_back(SchemaIndex(Schemas, names[schemaOfRow[n]]));
+  for (std::size_t n = 0; n < order.size(); ++n) {  // the moves of each cycle of order
+    if (order[n] == n) continue;
+    std::string held = std::move(List[n]);
+    std::size_t at = n;
+    while (order[at] != n) {
+      const std::size_t from = order[at];
+      List[at] = std::move(List[from]);
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    List[at] = std::move(held);
+    order[at] = static_cast<std::uint32_t>(at);
+  }
+  return true;
 }
 
 std::optional<std::string> TADOConnection::OnlySchema() const {

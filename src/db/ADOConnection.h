@@ -74,7 +74,24 @@ public:
   // character, always); without NeedsQuotes, a part that is not a plain
   // lower-case name is quoted. Every other name stands as it is, without
   // schema; so are all names of other engines.
+  // On PostgreSQL the list comes from one query of the engine's catalogue,
+  // the same list in the same order as the driver's SQLTables gives, unless
+  // the connection sets one of the driver's options that change that list
+  // (TableListing).
   void GetTableNames(std::vector<std::string>& List, const TNeedsQuotes& NeedsQuotes = {}) const;
+  // Where GetTableNames reads the list: the engine's catalogue (PostgreSQL),
+  // or the driver's SQLTables (every other engine, and PostgreSQL with the
+  // driver's options ShowSystemTables, ExtraSysTablePrefixes or the extra
+  // option AccessibleOnly, in any of their forms, set in the connection
+  // string, its data source or its driver's entry, or the driver reporting
+  // only accessible tables).
+  enum class TTableListing { Catalogue, Driver };
+  TTableListing TableListing() const { return FTableListing; }
+  // GetTableNames through Listing, whatever the connection's own way is (the
+  // catalogue only on PostgreSQL; it falls back to the driver's list where
+  // the catalogue cannot be read).
+  void GetTableNamesThrough(TTableListing Listing, std::vector<std::string>& List,
+                            const TNeedsQuotes& NeedsQuotes = {}) const;
   // The schema and table of Name as GetTableNames lists it: on PostgreSQL
   // "schema.table" (each part plain or quoted) is split, and the quotes of a
   // quoted part are taken away; any other name is a bare table name.
@@ -109,6 +126,10 @@ private:
   // schema of row n is (*Schemas)[(*SchemaOf)[n]].
   bool ListTables(std::vector<std::string>& List, bool InBlocks, std::vector<std::string>* Schemas,
                   std::vector<std::uint32_t>* SchemaOf) const;
+  // The table list of PostgreSQL's catalogue, a block of rows at a time;
+  // false when the blocks could not be had. Throws when the query fails.
+  bool ListTablesFromCatalogue(std::vector<std::string>& List, std::vector<std::string>& Schemas,
+                               std::vector<std::uint32_t>& SchemaOf) const;
   // PostgreSQL's schemas that a bare name is looked up in, in order.
   std::vector<std::string> SearchPath() const;
   // On PostgreSQL, the schema that holds every table and view when there is
@@ -126,6 +147,7 @@ private:
   std::vector<std::string> FKeywords;
   std::string FDbmsName;
   std::string FCatalog;
+  TTableListing FTableListing = TTableListing::Driver;
   std::vector<TADODataSet*> FDataSets;
   db::odbc::THandle FEnvironment;
   db::odbc::THandle FConnection;
