@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,6 +273,112 @@ TEST(SourceView, ALongTextScrollsToItsEndAndANewTextShowsFromTheStart) {
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(view.Widget.horizontalScrollBar()->value(), 0);
   EXPECT_EQ(view.Widget.toPlainText(), kPlain);
+}
+
+// A new text keeps the lines that it shares with the shown one and paints
+// the rows that changed: after each text of a run of edits (a letter, lines
+// added and removed, a comment opened and closed that colours the lines
+// after it, a CR LF parted, bytes that are not UTF-8, the same text, a
+// scrolled view, a selection), the view shows what a new view of that text
+// shows, on screen as painted and as its lines, lengths and ranges.
+TEST(SourceView, ANewTextShowsAsInANewViewAfterEachEdit) {
+  App();
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) {
+    lines.push_back(i % 7 == 3 ? "  ,'text " + std::to_string(i) + "' -- 項目" + std::to_string(i)
+                               : "  ,FIELD_" + std::to_string(i) + " = " + std::to_string(i * 3));
+  }
+  lines[5] = "/* 長い行 " + std::string(60, 'w') + " */";
+  const auto join = [](const std::vector<std::string>& Lines) {
+    std::string text;
+    for (const std::string& line : Lines) text += line + "\r\n";
+    return text;
+  };
+  struct Step {
+    const char* Name;
+    std::function<void(std::vector<std::string>&)> Edit;
+    std::function<void(TSourceView&)> Before;
+  };
+  const std::vector<Step> steps = {
+      {"a letter on the first line", [](auto& l) { l[0] += "x"; }, {}},
+      {"the letter taken back", [](auto& l) { l[0].pop_back(); }, {}},
+      {"the same text", [](auto&) {}, {}},
+      {"a line added", [](auto& l) { l.insert(l.begin() + 2, "  ,ADDED"); }, {}},
+      {"two lines removed", [](auto& l) { l.erase(l.begin() + 8, l.begin() + 10); }, {}},
+      {"a comment opened", [](auto& l) { l[1] += " /* open"; }, {}},
+      {"a letter inside the comment", [](auto& l) { l[4] += "y"; }, {}},
+      {"the comment closed further down", [](auto& l) { l[12] = "*/ " + l[12]; }, {}},
+      {"a string opened", [](auto& l) { l[3] = "'" + l[3]; }, {}},
+      {"the longest line longer", [](auto& l) { l[5] += " 全角の文字"; }, {}},
+      {"the last line", [](auto& l) { l.back() += " -- end"; }, {}},
+      {"lines appended",
+       [](auto& l) {
+         l.push_back("SELECT 1");
+         l.push_back("");
+       },
+       {}},
+      {"a CR LF parted", [](auto& l) { l[6] += "\r"; }, {}},
+      {"bytes that are not UTF-8", [](auto& l) { l[7] += "\xFF\xC0"; }, {}},
+      {"while scrolled", [](auto& l) { l[20] += "z"; },
+       [](TSourceView& v) { v.verticalScrollBar()->setValue(5); }},
+      {"while scrolled across", [](auto& l) { l[0] += "z"; },
+       [](TSourceView& v) { v.horizontalScrollBar()->setValue(30); }},
+      {"with a selection", [](auto& l) { l[1] += "s"; }, [](TSourceView& v) { v.Select(3, 40); }},
+      {"far down, out of view", [](auto& l) { l[35] += "q"; }, {}},
+      {"all lines but one", [](auto& l) { l.resize(1); }, {}},
+      {"another text",
+       [](auto& l) {
+         l = {"UPDATE t SET", "  a = 1", "WHERE b = 'x'"};
+       },
+       {}},
+      {"no text", [](auto& l) { l.clear(); }, {}},
+      {"a text again",
+       [](auto& l) {
+         l = {"SELECT a", "FROM 表名"};
+       },
+       {}},
+  };
+  // Both views side by side in one window, so that both paint alike.
+  QWidget window;
+  window.resize(820, 300);
+  TSourceView view(&window);
+  view.setGeometry(0, 0, 400, 300);
+  view.SetText(join(lines));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  for (const Step& step : steps) {
+    step.Edit(lines);
+    const std::string text = lines.empty() ? std::string() : join(lines);
+    if (step.Before) step.Before(view);
+    settle();
+    view.SetText(text);
+    auto fresh = std::make_unique<TSourceView>(&window);
+    fresh->setGeometry(410, 0, 400, 300);
+    fresh->SetText(text);
+    fresh->show();
+    view.clearFocus();
+    fresh->clearFocus();
+    settle();
+    EXPECT_EQ(view.toPlainText(), fresh->toPlainText()) << step.Name;
+    ASSERT_EQ(view.LineCount(), fresh->LineCount()) << step.Name;
+    for (int line = 0; line < view.LineCount(); ++line) {
+      EXPECT_EQ(view.LineStart(line), fresh->LineStart(line)) << step.Name << " " << line;
+      EXPECT_EQ(view.LineEnd(line), fresh->LineEnd(line)) << step.Name << " " << line;
+    }
+    EXPECT_EQ(view.CharacterCount(), fresh->CharacterCount()) << step.Name;
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), fresh->verticalScrollBar()->maximum())
+        << step.Name;
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), fresh->horizontalScrollBar()->maximum())
+        << step.Name;
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(shown.copy(view.geometry()), shown.copy(fresh->geometry())) << step.Name;
+  }
 }
 
 // Texts that are not what the generator gives still show line by line with

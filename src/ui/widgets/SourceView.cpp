@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "AtomicFile.h"
 #include "Dialogs.h"
@@ -212,18 +213,38 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
   // A screen reader is told what went and what came; nobody else pays for it.
   const bool reader = QAccessible::isActive();
   const QString before = reader ? toPlainText() : QString();
-  Bytes = Utf8CrLf;
+  // What the view showed: the lines that the new text has as they were keep
+  // their line starts and layouts, and only the rows that changed are painted
+  // again (a text shown at its start and nothing selected).
+  const bool atOrigin = verticalScrollBar()->value() == 0 && horizontalScrollBar()->value() == 0;
+  const bool selected = Anchor != Caret;
+  const int oldCaretLine = LineOf(Caret);
+  TShownText old{std::exchange(Bytes, Utf8CrLf), std::exchange(LineStarts, {}),
+                 std::exchange(ByteStarts, {}),  PlainSize,
+                 std::exchange(LineStates, {}),  std::exchange(Layouts, {})};
   if (!platform::IsValidUtf8(Bytes)) Bytes = WellFormed(Bytes);
-  FindLines();
-  ForgetLayouts();
-  LineStates.assign(1, sqltokens::LineState::Normal);
+  const TKeptLines kept = FollowLines(old);
   ContentWidth = 0;
   Anchor = Caret = 0;
   WantedX = -1;
   UpdateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
-  viewport()->update();
+  if (atOrigin && !selected) {
+    // The rows from the first changed line to the last, and the rows of the
+    // caret before and after (it shows while the view has the focus).
+    const int height = LineHeight();
+    const QRect all = viewport()->rect();
+    const int from = kMargin + kept.Top * height;
+    const int to = kept.ChangedTo < 0 ? all.bottom() + 1 : kMargin + (kept.ChangedTo + 1) * height;
+    QRegion region(QRect(0, from, all.width(), std::max(0, to - from)) & all);
+    for (int line : {0, oldCaretLine}) {
+      region += QRect(0, kMargin + line * height, all.width(), height) & all;
+    }
+    viewport()->update(region);
+  } else {
+    viewport()->update();
+  }
   emit TextChanged();
   if (reader) {
     QAccessibleTextUpdateEvent event(this, 0, before, toPlainText());
@@ -233,6 +254,31 @@ void TSourceView::SetText(const std::string& Utf8CrLf) {
 }
 
 namespace {
+
+// How many bytes A and B share at their start, and then at their end
+// without reaching into the start's.
+std::pair<size_t, size_t> CommonEnds(const std::string& A, const std::string& B) {
+  constexpr size_t kBlock = 64;
+  const size_t most = std::min(A.size(), B.size());
+  size_t prefix = 0;
+  while (most - prefix >= kBlock &&
+         std::memcmp(A.data() + prefix, B.data() + prefix, kBlock) == 0) {
+    prefix += kBlock;
+  }
+  while (prefix < most && A[prefix] == B[prefix]) ++prefix;
+  const char* a = A.data() + A.size();
+  const char* b = B.data() + B.size();
+  size_t suffix = 0;
+  while (most - prefix - suffix >= kBlock &&
+         std::memcmp(a - suffix - kBlock, b - suffix - kBlock, kBlock) == 0) {
+    suffix += kBlock;
+  }
+  while (suffix < most - prefix && a[-1 - static_cast<std::ptrdiff_t>(suffix)] ==
+                                       b[-1 - static_cast<std::ptrdiff_t>(suffix)]) {
+    ++suffix;
+  }
+  return {prefix, suffix};
+}
 
 // The characters in Count bytes of well-formed UTF-8 at P as toPlainText()
 // counts them: one per lead byte, two for a character past the basic plane.
@@ -253,6 +299,88 @@ int PlainLength(const unsigned char* P, size_t Count) {
 
 }  // namespace
 
+// The line starts of the new text: the lines before the first changed byte
+// and those after the last one are taken from the old text's, the others
+// found. The lines before the change keep their layouts and colour states,
+// and so do the lines after it when the changed lines leave the colour state
+// at their start as it was.
+TSourceView::TKeptLines TSourceView::FollowLines(TShownText& Old) {
+  TKeptLines kept;
+  const int oldLines = static_cast<int>(Old.ByteStarts.size());
+  if (oldLines == 0) {
+    FindLines();
+    LineStates.assign(1, sqltokens::LineState::Normal);
+    return kept;
+  }
+  const auto [prefix, suffix] = CommonEnds(Old.Bytes, Bytes);
+  if (prefix == Old.Bytes.size() && prefix == Bytes.size()) {
+    LineStarts = std::move(Old.LineStarts);
+    ByteStarts = std::move(Old.ByteStarts);
+    PlainSize = Old.PlainSize;
+    LineStates = std::move(Old.LineStates);
+    Layouts = std::move(Old.Layouts);
+    kept.Top = LineCount();
+    kept.ChangedTo = kept.Top - 1;
+    return kept;
+  }
+  // Lines [0, Top) end before the change, with their line ends; lines from
+  // FirstOld on start after it, the line end before them included.
+  kept.Top = static_cast<int>(std::upper_bound(Old.ByteStarts.begin(), Old.ByteStarts.end(),
+                                               static_cast<int>(prefix)) -
+                              Old.ByteStarts.begin()) -
+             1;
+  const int firstOld =
+      static_cast<int>(std::upper_bound(Old.ByteStarts.begin(), Old.ByteStarts.end(),
+                                        static_cast<int>(Old.Bytes.size() - suffix)) -
+                       Old.ByteStarts.begin());
+  const int byteShift = static_cast<int>(Bytes.size()) - static_cast<int>(Old.Bytes.size());
+  const auto top = static_cast<std::ptrdiff_t>(kept.Top) + 1;
+  LineStarts.reserve(Old.LineStarts.size() + 16);
+  ByteStarts.reserve(Old.ByteStarts.size() + 16);
+  LineStarts.assign(Old.LineStarts.begin(), Old.LineStarts.begin() + top);
+  ByteStarts.assign(Old.ByteStarts.begin(), Old.ByteStarts.begin() + top);
+  const bool after =
+      firstOld < oldLines && ScanLines(Old.ByteStarts[static_cast<size_t>(firstOld)] + byteShift);
+  if (firstOld >= oldLines) ScanLines(-1);
+  if (after) {
+    const int plainShift = LineStarts.back() - Old.LineStarts[static_cast<size_t>(firstOld)];
+    for (int line = firstOld + 1; line < oldLines; ++line) {
+      LineStarts.push_back(Old.LineStarts[static_cast<size_t>(line)] + plainShift);
+      ByteStarts.push_back(Old.ByteStarts[static_cast<size_t>(line)] + byteShift);
+    }
+    PlainSize = Old.PlainSize + plainShift;
+  }
+  FindLongestLine();
+  if (LineStarts.capacity() > LineStarts.size() + LineStarts.size() / 4 + 16) {
+    LineStarts.shrink_to_fit();
+    ByteStarts.shrink_to_fit();
+  }
+
+  // Colour states and layouts.
+  LineStates.assign(
+      Old.LineStates.begin(),
+      Old.LineStates.begin() + std::min(static_cast<std::ptrdiff_t>(Old.LineStates.size()), top));
+  for (auto it = Old.Layouts.begin(); it != Old.Layouts.end() && it->first < kept.Top;) {
+    Layouts.emplace(it->first, std::move(it->second));
+    it = Old.Layouts.erase(it);
+  }
+  const int shift = LineCount() - oldLines;
+  const int firstNew = firstOld + shift;
+  if (!after || firstOld >= static_cast<int>(Old.LineStates.size()) || Old.Layouts.empty() ||
+      Old.Layouts.rbegin()->first < firstOld) {
+    return kept;
+  }
+  if (StateAt(firstNew) != Old.LineStates[static_cast<size_t>(firstOld)]) return kept;
+  LineStates.insert(LineStates.end(),
+                    Old.LineStates.begin() + static_cast<std::ptrdiff_t>(firstOld) + 1,
+                    Old.LineStates.end());
+  for (auto it = Old.Layouts.lower_bound(firstOld); it != Old.Layouts.end(); ++it) {
+    Layouts.emplace(it->first + shift, std::move(it->second));
+  }
+  if (shift == 0) kept.ChangedTo = firstNew - 1;
+  return kept;
+}
+
 // One pass over the well-formed bytes finds the line starts and counts the
 // characters as toPlainText() has them (the CR of each CR LF dropped).
 void TSourceView::FindLines() {
@@ -260,29 +388,46 @@ void TSourceView::FindLines() {
   ByteStarts.assign(1, 0);
   LineStarts.reserve(Bytes.size() / 32 + 1);
   ByteStarts.reserve(Bytes.size() / 32 + 1);
-  LongestLine = 0;
-  int longest = -1, plain = 0;
+  ScanLines(-1);
+  FindLongestLine();
+  LineStarts.shrink_to_fit();
+  ByteStarts.shrink_to_fit();
+}
+
+// Finds the lines from the start of the last line known to the end of the
+// text, or up to the line that starts at byte StopAt (then true); to the
+// end, it sets the text's size.
+bool TSourceView::ScanLines(int StopAt) {
+  int plain = LineStarts.back();
   const auto* begin = reinterpret_cast<const unsigned char*>(Bytes.data());
   const unsigned char* end = begin + Bytes.size();
-  for (const unsigned char* line = begin;;) {
+  for (const unsigned char* line = begin + ByteStarts.back();;) {
     const auto* lf =
         static_cast<const unsigned char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     const unsigned char* stop = lf ? lf : end;
     if (lf && stop > line && stop[-1] == '\r') --stop;
-    const int length = PlainLength(line, static_cast<size_t>(stop - line));
-    if (length > longest) {
-      longest = length;
-      LongestLine = LineCount() - 1;
-    }
-    plain += length;
+    plain += PlainLength(line, static_cast<size_t>(stop - line));
     if (!lf) break;
     LineStarts.push_back(++plain);
     ByteStarts.push_back(static_cast<int>(lf + 1 - begin));
+    if (ByteStarts.back() == StopAt) return true;
     line = lf + 1;
   }
   PlainSize = plain;
-  LineStarts.shrink_to_fit();
-  ByteStarts.shrink_to_fit();
+  return false;
+}
+
+// The first of the lines with the most characters.
+void TSourceView::FindLongestLine() {
+  LongestLine = 0;
+  int longest = -1;
+  for (int line = 0; line < LineCount(); ++line) {
+    const int length = LineEnd(line) - LineStart(line);
+    if (length > longest) {
+      longest = length;
+      LongestLine = line;
+    }
+  }
 }
 
 int TSourceView::ByteEnd(int Line) const {
@@ -525,11 +670,17 @@ void TSourceView::UpdateScrollBars() {
   if (ContentWidth == 0 && !Bytes.empty()) {
     // Colours do not change the width, and the longest line may be far down:
     // its own plain layout spares walking the colour state to it.
-    QTextLayout longest(LineText(LongestLine), font());
-    LayOutLine(longest);
-    if (longest.lineCount()) {
-      ContentWidth = static_cast<int>(std::ceil(longest.lineAt(0).naturalTextWidth()));
+    // A new text whose longest line is the one measured before takes its width.
+    QString text = LineText(LongestLine);
+    if (LongestWidth < 0 || text != LongestText) {
+      QTextLayout longest(text, font());
+      LayOutLine(longest);
+      LongestWidth = longest.lineCount()
+                         ? static_cast<int>(std::ceil(longest.lineAt(0).naturalTextWidth()))
+                         : 0;
+      LongestText = std::move(text);
     }
+    ContentWidth = LongestWidth;
   }
   const int width = viewport()->width();
   horizontalScrollBar()->setPageStep(width);
@@ -546,13 +697,21 @@ void TSourceView::paintEvent(QPaintEvent* Event) {
   const int first = FirstVisibleLine();
   const int x0 = kMargin - horizontalScrollBar()->value();
   const int selFrom = std::min(Anchor, Caret), selTo = std::max(Anchor, Caret);
-  const int rowsShown = Event->rect().bottom() / height + 1;
+  // Every row shown counts for the width; the rows in the event's rectangle are drawn.
+  const QRect dirty = Event->rect();
+  const int rowsShown = std::max(dirty.bottom(), viewport()->rect().bottom()) / height + 1;
   const int caretLine = LineOf(Caret);
   int widest = ContentWidth;
   for (int row = 0; row <= rowsShown && first + row < LineCount(); ++row) {
     const int line = first + row;
     const int y = kMargin + row * height;
     QTextLayout& layout = Layout(line);
+    if (y > dirty.bottom() || y + height <= dirty.top()) {
+      if (layout.lineCount()) {
+        widest = std::max(widest, static_cast<int>(std::ceil(layout.lineAt(0).naturalTextWidth())));
+      }
+      continue;
+    }
     const int start = LineStart(line), end = LineEnd(line);
     QList<QTextLayout::FormatRange> selections;
     if (!HighlightText.isEmpty()) {
@@ -871,6 +1030,7 @@ void TSourceView::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::FontChange || Event->type() == QEvent::PaletteChange) {
     ForgetLayouts();
     ContentWidth = 0;
+    LongestWidth = -1;
     UpdateScrollBars();
   }
 }

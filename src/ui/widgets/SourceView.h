@@ -112,6 +112,22 @@ protected:
 
 private:
   void FindLines();
+  // What SetText replaces, and what the new text keeps of it.
+  struct TShownText {
+    std::string Bytes;
+    std::vector<int> LineStarts;
+    std::vector<int> ByteStarts;
+    int PlainSize = 0;
+    std::vector<sqltokens::LineState> LineStates;
+    std::map<int, std::unique_ptr<QTextLayout>> Layouts;
+  };
+  struct TKeptLines {
+    int Top = 0;         // lines [0, Top) are as they were
+    int ChangedTo = -1;  // the last changed line, or -1: the lines after it moved or may look other
+  };
+  TKeptLines FollowLines(TShownText& Old);
+  bool ScanLines(int StopAt);
+  void FindLongestLine();
   int ByteStart(int Line) const { return ByteStarts[static_cast<size_t>(Line)]; }
   int ByteEnd(int Line) const;
   QString LineText(int Line) const;
@@ -137,6 +153,8 @@ private:
   int Caret = 0;
   int WantedX = -1;  // the caret's column in pixels kept across up/down moves
   int ContentWidth = 0;
+  QString LongestText;    // the text of the longest line whose width was last measured,
+  int LongestWidth = -1;  // and its width
   bool Dragging = false;
   QPoint DragPoint;
   QBasicTimer AutoScroll;
