@@ -205,8 +205,25 @@ bool TFormMain::event(QEvent* Event) {
         this, [this] { RunHandler([this] { SetThemeIcons(); }); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
         this, [this] { RunHandler([this] { LoadFormatBodies(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { RunAfterFirstPaint(); }); }, Qt::QueuedConnection);
   }
   return handled;
+}
+
+void TFormMain::AfterFirstPaint(std::function<void()> Task) {
+  if (FFirstPaintDone) {
+    Task();
+    return;
+  }
+  FAfterFirstPaint.push_back(std::move(Task));
+}
+
+void TFormMain::RunAfterFirstPaint() {
+  FFirstPaintDone = true;
+  // A task may add another one, which then runs at once.
+  const std::vector<std::function<void()>> tasks = std::exchange(FAfterFirstPaint, {});
+  for (const std::function<void()>& task : tasks) task();
 }
 
 void TFormMain::changeEvent(QEvent* Event) {
@@ -361,6 +378,7 @@ void TFormMain::btnExitClick() {
 }
 
 void TFormMain::imgSub1Click() {
+  RunAfterFirstPaint();  // the main block's version dialog among them
   if (FormVer != nullptr) FormVer->exec();
 }
 

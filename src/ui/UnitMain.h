@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,13 @@ public:
   void trvMainClick();
   void trvMainCollapsing(QTreeWidgetItem* Node);
   void btnExitClick();
+  // Shows the version dialog; the work waiting for the first paint is done first.
   void imgSub1Click();
+
+  // Work that can wait for the window's first paint: Task runs right after
+  // it, in the order given, or earlier when a handler needs it first (the
+  // version dialog's click). A task given after the first paint runs at once.
+  void AfterFirstPaint(std::function<void()> Task);
 
   // Empties cbOutList and loads the formats of FolderPath (ending in "/").
   // Loads the format list; with TitlesFirst large templates get only their
@@ -126,6 +133,10 @@ private:
   // The tool bar's icons from the icon theme, given after the first paint.
   void SetThemeIcons();
   bool FThemeIconsAsked = false;  // and the templates' bodies
+  // Runs the tasks of AfterFirstPaint that are still waiting.
+  void RunAfterFirstPaint();
+  std::vector<std::function<void()>> FAfterFirstPaint;
+  bool FFirstPaintDone = false;
   // Opens the template of the chosen format entry in an editor.
   void miFormatEditClick();
   // Asks for a file name and opens an editor on a new template of that name.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The version dialog: its fixed text and look, and its opening from the
-// project panel's header picture.
+// The version dialog: its fixed text and look, its opening from the
+// project panel's header picture, and its making after the window's first
+// paint, as the main block does.
 #include <QLabel>
 #include <QScreen>
 #include <QTextBlock>
@@ -10,6 +11,8 @@
 
 #include "UiTestSupport.h"
 #include "UnitVer.h"
+
+#include <optional>
 
 namespace {
 
@@ -98,6 +101,52 @@ TEST(VersionDialog, TheProjectPanelsPictureOpensItModallyEveryTime) {
     QTest::mouseClick(Find<QLabel>(*window, "imgSub1"), Qt::LeftButton);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+// The main block's way: the dialog waits for the window's first paint; a
+// click on the picture that comes before that paint still opens it.
+TEST(VersionDialog, MadeAfterTheFirstPaintOrAtAnEarlierClick) {
+  for (const bool painted : {true, false}) {
+    SCOPED_TRACE(painted ? "after the first paint" : "clicked before it");
+    ProgramFolder program;
+    DialogScript dialogs;
+    App();
+    std::unique_ptr<TFormMain> window = std::make_unique<TFormMain>(program.ExePath());
+    std::optional<TFormVer> dialog;
+    int made = 0;
+    window->AfterFirstPaint([&] {
+      dialog.emplace();
+      ++made;
+    });
+    EXPECT_EQ(FormVer, nullptr);
+    if (painted) {
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+      QTRY_VERIFY_WITH_TIMEOUT(FormVer != nullptr, 10000);
+    }
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      if (dialog && QApplication::activeModalWidget() == &*dialog) {
+        seen = true;
+        dialog->reject();
+      }
+    });
+    QTimer::singleShot(10000, [&] {
+      if (dialog) dialog->reject();
+    });  // never hangs
+    window->imgSub1Click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(FormVer, &*dialog);
+    // Painted or not, the dialog is made once.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(made, 1);
+    dialog.reset();
+    window.reset();
+    EXPECT_TRUE(dialogs.Messages.empty());
   }
 }
 
