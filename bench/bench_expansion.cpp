@@ -29,12 +29,22 @@
 // form; "block": the lines of a "##F[!KEY]{ ... ##}" block with a "##[NULL]"
 // line, against the same lines as field lines of their own.
 //
+// Jinja2: the shipped 01_insert and 03_update at 1,600 fields, against Jinja2
+// 3.1 (Debian's python3-jinja2, in /usr/bin/python3 or SORVANE_BENCH_PYTHON)
+// rendering two templates that write the same text (the benchmark checks it
+// byte for byte), in one Python process started beside it and told over a
+// pipe to render a block at a time, timed in Python around the renders only;
+// blocks of both alternate. jinja_ratio = Jinja2's time / Sorvane's, goal at
+// least 40.
+//
 // The shipped formats are taken from SORVANE_FORMAT_DIR, else from the format
 // folder that the build puts beside the programs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +57,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "FieldFacts.h"
 #include "NameCollation.h"
 #include "NameQuoting.h"
@@ -491,6 +502,200 @@ void BM_Conditions(benchmark::State& state, const ConditionTemplate* Template) {
   state.counters["plain_bytes"] = static_cast<double>(plainSource.size());
 }
 
+// ---------------------------------------------------------------------------
+// Jinja2.
+
+// A Python process beside the benchmark, spoken to through its standard input
+// and output.
+class PythonChild {
+public:
+  PythonChild(const std::string& Program, const std::string& Script) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      throw std::runtime_error("pipe failed");
+    }
+    std::vector<std::string> args = {Program, "-c", Script};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    if (error != 0) {
+      pid_ = -1;
+      throw std::runtime_error("cannot start " + Program);
+    }
+  }
+  ~PythonChild() {
+    ::close(toChild_);
+    ::close(fromChild_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  PythonChild(const PythonChild&) = delete;
+  PythonChild& operator=(const PythonChild&) = delete;
+
+  void Send(const std::string& Text) {
+    for (std::size_t sent = 0; sent < Text.size();) {
+      const ssize_t put = ::write(toChild_, Text.data() + sent, Text.size() - sent);
+      if (put <= 0) throw std::runtime_error("the Python process ended");
+      sent += static_cast<std::size_t>(put);
+    }
+  }
+  // The next Count bytes of its output.
+  std::string Read(std::size_t Count) {
+    while (buffer_.size() < Count) Fill();
+    std::string bytes = buffer_.substr(0, Count);
+    buffer_.erase(0, Count);
+    return bytes;
+  }
+  // Its next line, without the LF.
+  std::string ReadLine() {
+    std::size_t end;
+    while ((end = buffer_.find('\n')) == std::string::npos) Fill();
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return line;
+  }
+
+private:
+  void Fill() {
+    char chunk[65536];
+    const ssize_t got = ::read(fromChild_, chunk, sizeof chunk);
+    if (got <= 0) throw std::runtime_error("the Python process ended");
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+  }
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  std::string buffer_;
+};
+
+// Reads the inputs (one JSON line), renders the two templates once and
+// writes "<version> <bytes>" and the text; then for each line "N" renders
+// both N times and writes the seconds that took.
+const char kJinjaScript[] = R"(import json, sys, time, jinja2
+env = jinja2.Environment(keep_trailing_newline=True, newline_sequence="\r\n")
+insert = env.from_string("""-- テーブル：{{ table }}
+-- データベース：{{ database }}
+INSERT INTO {{ table }} (
+{% for f in fields %}    {{ f.name }}{{ "," if not loop.last }}
+{% endfor %}) VALUES (
+{% for f in fields %}    {{ q if f.text }}{{ dummy }}{{ q if f.text }}{{ "," if not loop.last }}
+{% endfor %});
+----------------------------------------------------------
+""")
+update = env.from_string("""UPDATE {{ table }} SET
+{% for f in fields %}    {{ f.name }} = {{ q if f.text }}{{ dummy }}{{ q if f.text }}{{ "," if not loop.last }}
+{% endfor %}{% for f in where %}{{ "WHERE" if loop.first else " AND" }} {{ f.name }} = {{ q if f.text }}{{ dummy }}{{ q if f.text }}
+{% endfor %};
+----------------------------------------------------------
+""")
+data = json.loads(sys.stdin.readline())
+text = (insert.render(data) + update.render(data)).encode("utf-8")
+out = sys.stdout.buffer
+out.write(b"%s %d\n" % (jinja2.__version__.encode(), len(text)) + text)
+out.flush()
+for line in sys.stdin:
+    n = int(line)
+    start = time.perf_counter()
+    for _ in range(n):
+        insert.render(data)
+        update.render(data)
+    out.write(b"%.9f\n" % (time.perf_counter() - start))
+    out.flush()
+)";
+
+// The JSON of one list of fields for the script: each name without its mark,
+// and whether it is text ("*").
+std::string JsonFields(const std::vector<std::string>& Entries) {
+  std::string json = "[";
+  for (const std::string& entry : Entries) {
+    if (json.size() > 1) json += ',';
+    json += "{\"name\":\"";
+    for (char c : entry.substr(1)) {
+      if (c == '"' || c == '\\') json += '\\';
+      json += c;
+    }
+    json += entry.front() == '*' ? "\",\"text\":true}" : "\",\"text\":false}";
+  }
+  return json + "]";
+}
+
+void BM_Jinja(benchmark::State& state) {
+  LoadOrThrow(ShippedFolder);
+  const std::vector<std::string> files = FormatFileNames(ShippedFolder);
+  const auto indexOf = [&](const std::string& File) {
+    const auto at = std::find(files.begin(), files.end(), File);
+    if (at == files.end()) throw std::runtime_error("no " + File);
+    return static_cast<int32_t>(at - files.begin());
+  };
+  const int32_t insert = indexOf("01_insert.txt");
+  const int32_t update = indexOf("03_update.txt");
+  const TRunInputs inputs = Inputs(Fields(state.range(0)));
+  TExpansionScratch scratch;
+  std::string insertText;
+  std::string updateText;
+  const auto expand = [&] {
+    MakeSource(inputs, insert, insertText, scratch);
+    MakeSource(inputs, update, updateText, scratch);
+    benchmark::DoNotOptimize(insertText.data());
+    benchmark::DoNotOptimize(updateText.data());
+    benchmark::ClobberMemory();
+  };
+  expand();
+
+  const char* python = std::getenv("SORVANE_BENCH_PYTHON");
+  PythonChild child(python != nullptr ? python : "/usr/bin/python3", kJinjaScript);
+  child.Send("{\"table\":\"" + inputs.TableName + "\",\"database\":\"" + inputs.DatabaseName +
+             "\",\"q\":\"'\",\"dummy\":\"0\",\"fields\":" + JsonFields(inputs.OutputFields) +
+             ",\"where\":" + JsonFields(inputs.WhereFields) + "}\n");
+  const std::string head = child.ReadLine();
+  const std::size_t blank = head.find(' ');
+  const std::string version = head.substr(0, blank);
+  const std::string rendered = child.Read(std::stoul(head.substr(blank + 1)));
+  if (version.rfind("3.1.", 0) != 0) state.SkipWithError(("Jinja2 " + version).c_str());
+  if (rendered != insertText + updateText) state.SkipWithError("Jinja2 writes another text");
+
+  for (auto _ : state) expand();
+  // Alternating blocks of about 20 ms each, for about 3 s in all.
+  const double once = std::max(bench::Seconds(expand), 1e-7);
+  const int sorvaneBlock = std::max(1, static_cast<int>(0.02 / once));
+  child.Send("1\n");
+  const double jinjaOnce = std::max(std::stod(child.ReadLine()), 1e-7);
+  const int jinjaBlock = std::max(1, static_cast<int>(0.02 / jinjaOnce));
+  double sorvaneSeconds = 0;
+  double jinjaSeconds = 0;
+  int64_t sorvaneRuns = 0;
+  int64_t jinjaRuns = 0;
+  while (sorvaneSeconds + jinjaSeconds < 3.0) {
+    sorvaneSeconds += bench::Seconds([&] {
+      for (int i = 0; i < sorvaneBlock; ++i) expand();
+    });
+    sorvaneRuns += sorvaneBlock;
+    child.Send(std::to_string(jinjaBlock) + "\n");
+    jinjaSeconds += std::stod(child.ReadLine());
+    jinjaRuns += jinjaBlock;
+  }
+  state.counters["jinja_us"] = jinjaSeconds / static_cast<double>(jinjaRuns) * 1e6;
+  state.counters["jinja_ratio"] = (jinjaSeconds / static_cast<double>(jinjaRuns)) /
+                                  (sorvaneSeconds / static_cast<double>(sorvaneRuns));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(insertText.size() + updateText.size()));
+  state.counters["out_bytes"] = static_cast<double>(insertText.size() + updateText.size());
+  state.SetLabel("Jinja2 " + version);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -526,6 +731,10 @@ int main(int argc, char** argv) {
         ->Arg(1600)
         ->Unit(benchmark::kMicrosecond);
   }
+
+  benchmark::RegisterBenchmark("BM_Jinja/insert_update", BM_Jinja)
+      ->Arg(1600)
+      ->Unit(benchmark::kMicrosecond);
 
   const LoadFixture crLf("\r\n");
   benchmark::RegisterBenchmark("BM_Load/256x1024", BM_Load, &crLf)->Unit(benchmark::kMillisecond);

@@ -277,6 +277,7 @@ struct WrittenCache {
   std::vector<std::string> Entries;  // the list they were made for
   std::vector<std::string> Storage;  // the names not written as they stand
   std::vector<std::string_view> Names;
+  bool AnyHash = false;  // some name of Names holds a "#"
 };
 
 }  // namespace
@@ -286,6 +287,7 @@ struct TExpansionScratch::TKept {
   ParamCache Params;
   WrittenCache OutputNames;
   WrittenCache WhereNames;
+  std::string Text;  // the buffer the next expansion writes its text into
 };
 
 TExpansionScratch::TExpansionScratch() : FWork(&FormatTable[kWorkRecord]) {}
@@ -425,8 +427,8 @@ class LazyTypeMapping;
 struct Repetition {
   std::string_view Name;
   std::string_view Quote;
-  std::string_view Dummy;  // the format's Dummy, without the quotes
-  std::string_view Index;
+  std::string_view Dummy;              // the format's Dummy, without the quotes
+  std::size_t Number = 0;              // "###INDEX#"
   std::string_view Separator;          // the pass's separator
   ParamSource* Params = nullptr;       // the names as parameters, made when first asked for
   std::size_t Entry = 0;               // the entry's position in its list
@@ -440,6 +442,21 @@ struct Repetition {
   bool SeparatorBeforeDummy = false;
   bool SeparatorAfterDummy = false;
   bool Separated = false;  // "###C#" gives the separator, else nothing
+
+  // Number as text, made when first asked for.
+  std::string_view IndexText() const {
+    if (FIndexOf != Number) {
+      const auto end = std::to_chars(FIndex, FIndex + sizeof FIndex, Number);
+      FIndexSize = static_cast<std::size_t>(end.ptr - FIndex);
+      FIndexOf = Number;
+    }
+    return std::string_view(FIndex, FIndexSize);
+  }
+
+private:
+  mutable char FIndex[24];
+  mutable std::size_t FIndexSize = 0;
+  mutable std::size_t FIndexOf = 0;  // the Number that FIndex holds; 0 for none
 };
 
 // The markers of a compiled line stand between the control bytes that
@@ -597,7 +614,58 @@ private:
   std::optional<TypeMapping> FMapping;
 };
 
-void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
+// Appends to a string through a pointer of its own: the string is grown to
+// its capacity (or more) up front and cut to what was written at the end, so
+// that the many short pieces of an expansion are copied without the string's
+// bookkeeping for each. Nothing else may touch the string meanwhile.
+class TextWriter {
+public:
+  explicit TextWriter(std::string& Text) : FText(Text), FUsed(Text.size()) {
+    FText.resize(std::max(FText.capacity(), FUsed + 256));
+    FData = FText.data();
+    FRoom = FText.size();
+  }
+  ~TextWriter() { Finish(); }
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  void Put(const char* Data, std::size_t Size) {
+    if (Size > FRoom - FUsed) Grow(Size);
+    if (Size != 0) std::memcpy(FData + FUsed, Data, Size);
+    FUsed += Size;
+  }
+  TextWriter& operator+=(std::string_view Text) {
+    Put(Text.data(), Text.size());
+    return *this;
+  }
+  void LineEnd() {
+    if (FRoom - FUsed < 2) Grow(2);
+    FData[FUsed] = '\r';
+    FData[FUsed + 1] = '\n';
+    FUsed += 2;
+  }
+  // What was written so far, and the bytes of it from Position on.
+  std::size_t Size() const { return FUsed; }
+  char* At(std::size_t Position) { return FData + Position; }
+  // Drops what was written from Position on.
+  void CutTo(std::size_t Position) { FUsed = Position; }
+  // The string holds what was written.
+  void Finish() { FText.resize(FUsed); }
+
+private:
+  void Grow(std::size_t Size) {
+    FText.resize(std::max(FText.size() * 2, FUsed + Size + 256));
+    FData = FText.data();
+    FRoom = FText.size();
+  }
+  std::string& FText;
+  char* FData;
+  std::size_t FUsed;
+  std::size_t FRoom;
+};
+
+template <typename Output>
+void AppendValue(Output& Out, Placeholder Which, const Repetition& R) {
   switch (Which) {
     case kField:
       if (R.SeparatorBeforeName) Out += R.Separator;
@@ -612,7 +680,7 @@ void AppendValue(std::string& Out, Placeholder Which, const Repetition& R) {
       if (R.SeparatorAfterDummy) Out += R.Separator;
       break;
     case kIndex:
-      Out += R.Index;
+      Out += R.IndexText();
       break;
     case kQuote:
       Out += R.Quote;
@@ -676,8 +744,7 @@ struct LineBuffers {
 
 // One repetition by the rules as they stand: each placeholder replaced in
 // turn, every step working on the result of the one before.
-void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition& R,
-                      LineBuffers& S) {
+void AppendStepByStep(TextWriter& Out, std::string_view Line, const Repetition& R, LineBuffers& S) {
   S.name.clear();
   AppendValue(S.name, kField, R);
   S.dummy.clear();
@@ -685,7 +752,7 @@ void AppendStepByStep(std::string& Out, std::string_view Line, const Repetition&
   S.copy.assign(Line.data(), Line.size());
   ReplaceAll(S.copy, "###FIELD#", S.name, S.spare);
   ReplaceAll(S.copy, "###DUMMY#", S.dummy, S.spare);
-  ReplaceAll(S.copy, "###INDEX#", R.Index, S.spare);
+  ReplaceAll(S.copy, "###INDEX#", R.IndexText(), S.spare);
   ReplaceAll(S.copy, "###Q#", R.Quote, S.spare);
   ReplaceAll(S.copy, "###C#", R.Separated ? R.Separator : std::string_view(), S.spare);
   if (S.copy.find("###PARAM#") != std::string::npos) {
@@ -828,13 +895,13 @@ void Compile(std::string_view Line, CompiledLine& C) {
   C.Usable = true;
 }
 
-void AppendCompiled(std::string& Out, const CompiledLine& C, const Repetition& R) {
+void AppendCompiled(TextWriter& Out, const CompiledLine& C, const Repetition& R) {
   const char* p = C.Text.data();
   const char* const end = p + C.Text.size();
   while (p < end) {
     const char* literal = p;
     while (p < end && !IsMarker(*p)) ++p;
-    Out.append(literal, static_cast<std::size_t>(p - literal));
+    Out.Put(literal, static_cast<std::size_t>(p - literal));
     if (p < end) AppendValue(Out, static_cast<Placeholder>(*p++), R);
   }
 }
@@ -930,13 +997,14 @@ void ChooseEntries(const TLineCondition& Condition, std::size_t Count, EntryWord
 
 // The repetitions of Lines (one field or where line, or the lines of a
 // block) over the entries that Condition lets through (every entry without
-// one), joined by CR LF, into Out. Returns how many lines it wrote.
+// one), joined by CR LF, into Out. Returns how many lines it wrote. MayHash
+// false says that no written name and no type name of Facts holds a "#".
 std::size_t Expand(const TFormatRec& F, std::vector<PlannedLine>& Lines,
                    const TLineCondition* Condition, Pass ThePass,
                    const std::vector<std::string>& Entries,
                    const std::vector<std::string_view>& Written, ParamSource& Params,
-                   const std::vector<TFieldFacts>* Facts, EntryWords& Words, std::string& Out,
-                   LineBuffers& S) {
+                   const std::vector<TFieldFacts>* Facts, bool MayHash, EntryWords& Words,
+                   std::string& Out, LineBuffers& S) {
   Out.clear();
   std::vector<std::size_t> chosen;
   if (Condition != nullptr) ChooseEntries(*Condition, Entries.size(), Words, chosen);
@@ -958,32 +1026,36 @@ std::size_t Expand(const TFormatRec& F, std::vector<PlannedLine>& Lines,
   }
   LazyTypeMapping mapping(F);
 
+  // What every repetition shares.
+  Repetition r;
+  r.Params = &Params;
+  r.InWhere = ThePass == Pass::Where;
+  r.Language = F.Language;
+  r.Mapping = &mapping;
+  r.TextQ = F.TextQ;
+  r.Dummy = F.Dummy;
+  r.Separator = separator;
+  const bool field = ThePass == Pass::Field;
+  TextWriter out(Out);
   std::size_t written = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const std::size_t i = entryAt(j);
     const std::string& entry = Entries[i];
-    Repetition r;
     r.Name = Written.empty() ? NameOf(entry) : Written[i];
-    r.Params = &Params;
     r.Entry = i;
-    r.InWhere = ThePass == Pass::Where;
-    if (Facts != nullptr && i < Facts->size()) r.Facts = &(*Facts)[i];
-    r.Language = F.Language;
-    r.Mapping = &mapping;
-    r.TextQ = F.TextQ;
+    r.Facts = Facts != nullptr && i < Facts->size() ? &(*Facts)[i] : nullptr;
     r.Quote =
         !entry.empty() && entry.front() == '*' ? std::string_view(F.TextQ) : std::string_view();
-    r.Dummy = F.Dummy;
-    char indexText[24];
-    const auto index = std::to_chars(indexText, indexText + sizeof indexText, j + 1);
-    r.Index = std::string_view(indexText, static_cast<std::size_t>(index.ptr - indexText));
-    r.Separator = separator;
+    r.Number = j + 1;
     // Field lines separate every repetition but the last one, where lines
     // every one but the first.
-    r.Separated = ThePass == Pass::Field ? j + 1 < n : j > 0;
+    r.Separated = field ? j + 1 < n : j > 0;
     // From the second where field on, the first line that holds a "WHERE"
     // loses it.
-    bool dropWhere = ThePass == Pass::Where && j > 0;
+    bool dropWhere = !field && j > 0;
+    // Whether the values of this repetition may hold a "#".
+    const bool hashes =
+        MayHash && (HasHash(r.Name) || (r.Facts != nullptr && HasHash(r.Facts->TypeName)));
 
     for (PlannedLine& line : Lines) {
       if (line.Condition != nullptr) {
@@ -993,7 +1065,6 @@ std::size_t Expand(const TFormatRec& F, std::vector<PlannedLine>& Lines,
           continue;
         }
       }
-      const bool field = ThePass == Pass::Field;
       const bool on = F.AutoQuo && r.Separated;
       r.SeparatorAfterName = on && field && line.On == SeparatorOn::FieldName;
       r.SeparatorBeforeName = on && !field && line.On == SeparatorOn::FieldName;
@@ -1003,12 +1074,11 @@ std::size_t Expand(const TFormatRec& F, std::vector<PlannedLine>& Lines,
       const bool later = dropWhere && line.HasWhere;
       if (later) dropWhere = false;
       const CompiledLine& compiled = later ? line.Forms.Rest : line.Forms.First;
-      if (written++ > 0) Out += "\r\n";
-      if (compiled.Usable && !HasHash(r.Name) &&
-          (r.Facts == nullptr || !HasHash(r.Facts->TypeName))) {
-        AppendCompiled(Out, compiled, r);
+      if (written++ > 0) out.LineEnd();
+      if (compiled.Usable && !hashes) {
+        AppendCompiled(out, compiled, r);
       } else {
-        AppendStepByStep(Out, later ? std::string_view(line.Forms.LaterLine) : line.Text, r, S);
+        AppendStepByStep(out, later ? std::string_view(line.Forms.LaterLine) : line.Text, r, S);
       }
     }
   }
@@ -1026,30 +1096,36 @@ SeparatorOn SeparatorFor(std::string_view Text, Pass ThePass) {
   return SeparatorOn::Nothing;
 }
 
-// Drops the blanks and tabs before every CR LF of Text, in place, moving the
-// lines between line ends in blocks.
-void TrimLineEnds(std::string& Text) {
-  char* const data = Text.data();
-  const std::size_t size = Text.size();
-  std::size_t to = 0;
+// Writes Line and a CR LF to Out without the blanks and tabs before each CR
+// LF of them ("#TRIMEND=ON"), a part between line ends at a time. A lone CR
+// stays, with what is before it.
+void PutTrimmedLine(TextWriter& Out, std::string_view Line) {
+  const char* const data = Line.data();
+  const std::size_t size = Line.size();
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t from = 0;
-  while (from < size) {
-    const void* found = std::memchr(data + from, '\r', size - from);
-    std::size_t end = found == nullptr ? size : static_cast<const char*>(found) - data;
-    const bool lineEnd = end + 1 < size && data[end + 1] == '\n';
-    std::size_t keep = end;
-    if (lineEnd) {
-      while (keep > from && (data[keep - 1] == ' ' || data[keep - 1] == '\t')) --keep;
+  for (;;) {
+    const void* found = from < size ? std::memchr(data + from, '\r', size - from) : nullptr;
+    if (found == nullptr) {
+      std::size_t keep = size;
+      while (keep > from && blank(data[keep - 1])) --keep;
+      Out.Put(data + from, keep - from);
+      Out.LineEnd();
+      return;
     }
-    if (to != from) std::memmove(data + to, data + from, keep - from);
-    to += keep - from;
-    if (end >= size) break;
-    const std::size_t marks = lineEnd ? 2 : 1;  // a lone CR stays as it is
-    std::memmove(data + to, data + end, marks);
-    to += marks;
-    from = end + marks;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    // A CR at the end of Line comes before the CR of its own line end.
+    if (end + 1 < size && data[end + 1] == '\n') {
+      std::size_t keep = end;
+      while (keep > from && blank(data[keep - 1])) --keep;
+      Out.Put(data + from, keep - from);
+      Out.LineEnd();
+      from = end + 2;
+    } else {
+      Out.Put(data + from, end + 1 - from);
+      from = end + 1;
+    }
   }
-  Text.resize(to);
 }
 
 }  // namespace
@@ -1365,6 +1441,7 @@ const std::vector<std::string_view>& WrittenNames(const TFormatRec& F, const TNa
   C.Escape = F.NameEscape;
   C.Rules = Names;
   C.Entries = Entries;
+  C.AnyHash = false;
   C.Storage.clear();
   C.Storage.reserve(C.Entries.size());  // never moves while the views point in
   C.Names.clear();
@@ -1377,6 +1454,7 @@ const std::vector<std::string_view>& WrittenNames(const TFormatRec& F, const TNa
       C.Storage.push_back(WrittenName(F, Names, std::string(name)));
       C.Names.push_back(C.Storage.back());
     }
+    C.AnyHash = C.AnyHash || C.Names.back().find('#') != std::string_view::npos;
   }
   C.Valid = true;
   return C.Names;
@@ -1479,6 +1557,24 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   // Each list's names are written when a line first repeats over it.
   bool outputWritten = !writesNames;
   bool whereWritten = !writesNames;
+  // Whether a name as written or a type name of each list may hold a "#",
+  // found out when a line first repeats over it.
+  std::optional<bool> outputHash;
+  std::optional<bool> whereHash;
+  const auto mayHash = [&](std::optional<bool>& Known, const WrittenCache* Cache,
+                           const std::vector<std::string>& Entries,
+                           const std::vector<TFieldFacts>& Facts) {
+    if (!Known) {
+      bool any = Cache != nullptr ? Cache->AnyHash
+                                  : std::any_of(Entries.begin(), Entries.end(),
+                                                [](const std::string& E) { return HasHash(E); });
+      for (std::size_t i = 0; !any && i < Facts.size() && i < Entries.size(); ++i) {
+        any = HasHash(Facts[i].TypeName);
+      }
+      Known = any;
+    }
+    return *Known;
+  };
   ParamSource params(F, OutputFields, WhereFields, Scratch);
   // "###TABLE#": the name as listed, written as a name; where the format
   // quotes names, each part of "schema.table" is. "###SCHEMA#" is written as
@@ -1562,16 +1658,20 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
         whereNames = &WrittenNames(F, Names, WhereFields, Scratch.Kept().WhereNames);
         whereWritten = true;
       }
+      const bool hashes = mayHash(whereHash, writesNames ? &Scratch.Kept().WhereNames : nullptr,
+                                  WhereFields, WhereFacts);
       lines = Expand(F, planned, conditional ? &condition.Condition : nullptr, pass, WhereFields,
-                     *whereNames, params, WhereFacts.empty() ? nullptr : &WhereFacts, whereWords,
-                     out, scratch);
+                     *whereNames, params, WhereFacts.empty() ? nullptr : &WhereFacts, hashes,
+                     whereWords, out, scratch);
     } else {
       if (!outputWritten) {
         outputNames = &WrittenNames(F, Names, OutputFields, Scratch.Kept().OutputNames);
         outputWritten = true;
       }
+      const bool hashes = mayHash(outputHash, writesNames ? &Scratch.Kept().OutputNames : nullptr,
+                                  OutputFields, OutputFacts);
       lines = Expand(F, planned, conditional ? &condition.Condition : nullptr, pass, OutputFields,
-                     *outputNames, params, OutputFacts.empty() ? nullptr : &OutputFacts,
+                     *outputNames, params, OutputFacts.empty() ? nullptr : &OutputFacts, hashes,
                      outputWords, out, scratch);
     }
     // A plain field or where line over no fields still writes its empty line.
@@ -1582,36 +1682,46 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
     }
   }
 
-  std::string text;
+  // The text is written into the scratch's buffer, which then trades places
+  // with SourceText, so that a run's expansions reuse their buffers.
+  std::string& text = Scratch.Kept().Text;
+  text.clear();
   std::size_t size = sizeof kClosingLine;
   for (int32_t k = 0; k < W.LineCount; ++k) size += W.Lines[k].size() + 2;
   text.reserve(size + size / 8);
-  std::string line;
-  for (int32_t k = 0; k < W.LineCount; ++k) {
-    if (silent[static_cast<std::size_t>(k)]) continue;
-    const std::string_view expanded = W.Lines[k];
-    // Without a line placeholder no replacement can bring one in.
-    if (!HasLinePlaceholder(expanded)) {
-      text += expanded;
-    } else {
-      line = expanded;
-      if (line.find(kTableCamelPlaceholder) != std::string::npos) {
-        ReplaceAll(line, kTableCamelPlaceholder, CamelCase(bareTable, F.Language), scratch.spare);
+  {
+    TextWriter writer(text);
+    std::string line;
+    for (int32_t k = 0; k < W.LineCount; ++k) {
+      if (silent[static_cast<std::size_t>(k)]) continue;
+      std::string_view expanded = W.Lines[k];
+      // Without a line placeholder no replacement can bring one in.
+      if (HasLinePlaceholder(expanded)) {
+        line = expanded;
+        if (line.find(kTableCamelPlaceholder) != std::string::npos) {
+          ReplaceAll(line, kTableCamelPlaceholder, CamelCase(bareTable, F.Language), scratch.spare);
+        }
+        if (line.find(kTablePascalPlaceholder) != std::string::npos) {
+          ReplaceAll(line, kTablePascalPlaceholder, PascalCase(bareTable, F.Language),
+                     scratch.spare);
+        }
+        ReplaceAll(line, kSchemaPlaceholder, schema, scratch.spare);
+        ReplaceAll(line, kTableNamePlaceholder, bareTable, scratch.spare);
+        ReplaceAll(line, kTablePlaceholder, table, scratch.spare);
+        ReplaceAll(line, kDatabasePlaceholder, In.DatabaseName, scratch.spare);
+        expanded = line;
       }
-      if (line.find(kTablePascalPlaceholder) != std::string::npos) {
-        ReplaceAll(line, kTablePascalPlaceholder, PascalCase(bareTable, F.Language), scratch.spare);
+      if (F.TrimEnd) {
+        PutTrimmedLine(writer, expanded);
+      } else {
+        writer += expanded;
+        writer.LineEnd();
       }
-      ReplaceAll(line, kSchemaPlaceholder, schema, scratch.spare);
-      ReplaceAll(line, kTableNamePlaceholder, bareTable, scratch.spare);
-      ReplaceAll(line, kTablePlaceholder, table, scratch.spare);
-      ReplaceAll(line, kDatabasePlaceholder, In.DatabaseName, scratch.spare);
-      text += line;
     }
-    text += "\r\n";
+    // The closing line has no blank before its line end.
+    writer += kClosingLine;
   }
-  text += kClosingLine;
-  if (F.TrimEnd) TrimLineEnds(text);
-  SourceText = std::move(text);
+  SourceText.swap(text);
 }
 
 }  // namespace

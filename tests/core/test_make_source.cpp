@@ -265,6 +265,20 @@ TEST_F(MakeSourceTest, TrimEndDropsBlanksAtTheEndsOfOutputLines) {
   }
 }
 
+// The line ends inside a value are output line ends too, and a CR at the end
+// of a value, before its line's own end, is a lone CR.
+TEST_F(MakeSourceTest, TrimEndTrimsBeforeTheLineEndsInsideValues) {
+  Case c{"line ends in names", {"##F###FIELD#"}, {}};
+  c.Output = {" A \r\nB ", " C \r", " D\t\r\n"};
+  FormatCatalogue.Clear();
+  PutFormat(0, 0, c);
+  FormatTable[0].TrimEnd = true;
+  FormatCount = 1;
+  std::string source;
+  MakeSource(c.Output, c.Where, c.Database, c.Table, 0, source);
+  EXPECT_EQ(source, "A\r\nB ,\r\nC \r,\r\nD\r\n\r\n" + kClosing);
+}
+
 // Lines chosen by the fields' facts: each rule of conditions, blocks and
 // their separators on field and where lines, with AutoQuo on (the default)
 // and off, for one table of four output and three where fields.
