@@ -104,14 +104,6 @@ SettingPieces SettingPiecesOf(std::string_view Line) {
   return pieces;
 }
 
-// The length of a body line's prefix, as MakeSource takes it: "##F", then
-// "##W"; Where is set for a line repeated per where field.
-std::size_t PrefixOf(std::string_view Line, bool& Where) {
-  const std::size_t field = StartsWith(Line, "##F") ? 3 : 0;
-  Where = StartsWith(Line.substr(field), "##W");
-  return field + (Where ? 3 : 0);
-}
-
 // What a body line is, as the expansion reads it, standing inside a block
 // or not.
 struct BodyLine {
@@ -130,7 +122,7 @@ struct BodyLine {
 BodyLine ReadBodyLine(std::string_view Line, TTemplateBlock Block) {
   BodyLine b;
   bool where = false;
-  const std::size_t prefix = PrefixOf(Line, where);
+  const std::size_t prefix = RepeatedLinePrefix(Line, where);
   if (Block != TTemplateBlock::None) {
     if (ClosesBlock(Line)) {
       b.Closes = true;

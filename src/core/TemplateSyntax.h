@@ -3,6 +3,7 @@
 // editor's checks read alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,15 @@ inline constexpr std::string_view kDatabasePlaceholder = "###DATABASE#";
 // "#NULLWRAP=": the text that wraps the mapped type of a nullable field,
 // with this marker where the type goes ("Optional[%]").
 inline constexpr char kNullWrapMarker = '%';
+
+// The length of a body line's repetition prefix: "##F", then "##W" (so
+// "##F", "##W" or "##F##W"); 0 for a line that is not repeated. Where is set
+// for a line repeated per where field.
+inline std::size_t RepeatedLinePrefix(std::string_view Line, bool& Where) {
+  const std::size_t field = Line.compare(0, 3, "##F") == 0 ? 3 : 0;
+  Where = Line.substr(field).compare(0, 3, "##W") == 0;
+  return field + (Where ? 3 : 0);
+}
 
 // A blank in template syntax is any byte from 0 to 32.
 inline bool IsTemplateBlank(char c) {

@@ -221,11 +221,6 @@ void RemoveFirstWhere(std::string& Text) {
   }
 }
 
-bool StartsWith(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() &&
-         std::memcmp(Text.data(), Prefix.data(), Prefix.size()) == 0;
-}
-
 bool Contains(std::string_view Text, std::string_view Part) {
   return Text.find(Part) != std::string_view::npos;
 }
@@ -1136,14 +1131,13 @@ bool UsesKeyFacts(const TFormatRec& F) {
     const std::string_view line = F.Lines[k];
     if (Contains(line, "###KEY#")) return true;
     std::string_view rest = line;
+    bool where = false;
     if (IsBlockConditionLine(rest)) {
       rest.remove_prefix(2);
+    } else if (const std::size_t prefix = RepeatedLinePrefix(rest, where)) {
+      rest.remove_prefix(prefix);
     } else {
-      const bool fieldLine = StartsWith(rest, "##F");
-      if (fieldLine) rest.remove_prefix(3);
-      const bool whereLine = StartsWith(rest, "##W");
-      if (whereLine) rest.remove_prefix(3);
-      if (!fieldLine && !whereLine) continue;
+      continue;
     }
     const TConditionText condition = ReadCondition(rest);
     if (condition.Is != TConditionText::Good) continue;
@@ -1156,14 +1150,10 @@ bool UsesKeyFacts(const TFormatRec& F) {
 
 bool ExpandsStepByStep(const TFormatRec& F, const std::string& Line) {
   std::string_view rest(Line);
-  const bool fieldLine = StartsWith(rest, "##F");
-  if (fieldLine) rest.remove_prefix(3);
-  const bool whereLine = StartsWith(rest, "##W");
-  if (whereLine) {
-    rest.remove_prefix(3);
-  } else if (!fieldLine) {
-    return false;
-  }
+  bool whereLine = false;
+  const std::size_t prefix = RepeatedLinePrefix(rest, whereLine);
+  if (prefix == 0) return false;
+  rest.remove_prefix(prefix);
   const TConditionText condition = ReadCondition(rest);
   if (condition.Is == TConditionText::Good) rest.remove_prefix(condition.Length);
   LineForms forms;
@@ -1600,14 +1590,13 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
   for (int32_t k = 0; k < F.LineCount; ++k) {
     const std::string_view stored = F.Lines[k];
     std::string_view rest(stored);
-    bool fieldLine = StartsWith(rest, "##F");
-    if (fieldLine) rest.remove_prefix(3);
-    const bool whereLine = StartsWith(rest, "##W");
-    if (whereLine) rest.remove_prefix(3);
-    if (!fieldLine && !whereLine) {
+    bool whereLine = false;
+    const std::size_t prefix = RepeatedLinePrefix(rest, whereLine);
+    if (prefix == 0) {
       W.Lines[k] = stored;
       continue;
     }
+    rest.remove_prefix(prefix);
     // A where expansion replaces a field expansion of the same line, so
     // only the where expansion is built.
     const Pass pass = whereLine ? Pass::Where : Pass::Field;
@@ -1624,7 +1613,8 @@ void ExpandInto(const TFormatRec& F, const InputsView& In, std::string& SourceTe
       int32_t end = k + 1;
       while (end < F.LineCount) {
         const std::string_view line = F.Lines[end];
-        if (ClosesBlock(line) || StartsWith(line, "##F") || StartsWith(line, "##W")) break;
+        bool where = false;
+        if (ClosesBlock(line) || RepeatedLinePrefix(line, where) > 0) break;
         ++end;
       }
       innerConditions.reserve(static_cast<std::size_t>(end - k));

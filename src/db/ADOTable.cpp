@@ -556,11 +556,10 @@ std::optional<std::vector<TField>> FieldsOfRows(
   const TTableRef ref = Connection.TableRefOf(Table);
   // The run's rows leave out the schemas off the search path: a table named
   // with one of them reads its own, as it does alone.
-  const bool runRows = Catalogue != nullptr && Catalogue->Read() &&
-                       (ref.Schema.empty() || OneTableRows(Catalogue->RowsNamed(ref.Table), ref));
+  const bool runCatalogue = Catalogue != nullptr && Catalogue->Read();
   std::optional<std::vector<TCatalogueColumn>> rows;
-  if (runRows) {
-    rows = OneTableRows(Catalogue->RowsNamed(ref.Table), ref);
+  if (runCatalogue) rows = OneTableRows(Catalogue->RowsNamed(ref.Table), ref);
+  if (runCatalogue && (ref.Schema.empty() || rows)) {
     if (rows && ref.Schema.empty() &&
         (Catalogue->FirstSchema().empty() || rows->front().Schema != Catalogue->FirstSchema() ||
          ref.Table.rfind("pg_", 0) == 0)) {
