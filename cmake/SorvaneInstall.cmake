@@ -34,6 +34,8 @@ if(SORVANE_BUILD_UI)
   install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   sorvane_compress(${PROJECT_SOURCE_DIR}/app/sorvane.1 sorvane.1)
   install(FILES ${sorvane_compressed_dir}/sorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The window's English, where Qt keeps the catalogues of its own texts.
+  install(FILES ${SORVANE_WINDOW_QM} DESTINATION ${CMAKE_INSTALL_DATADIR}/qt6/translations)
 endif()
 install(TARGETS sorvane-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 sorvane_compress(${PROJECT_SOURCE_DIR}/cli/sorvane-gen.1 sorvane-gen.1)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # add_sorvane_test(NAME SOURCES src... LIBS lib...)
 # Builds one GoogleTest executable and registers it with ctest. Every test runs
-# with the offscreen Qt platform and a UTF-8 locale so that no display is needed.
+# with the offscreen Qt platform and a Japanese UTF-8 locale (the window's own
+# language) so that no display is needed; ENV may set another language.
 find_package(GTest REQUIRED)
 
 function(add_sorvane_test name)
@@ -11,7 +12,7 @@ function(add_sorvane_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;SORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANGUAGE=;LC_ALL=ja_JP.UTF-8;LC_MESSAGES=;LANG=ja_JP.UTF-8;SORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}"
     TIMEOUT 600)
 endfunction()
 

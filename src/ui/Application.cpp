@@ -3,7 +3,10 @@
 
 #include "Dialogs.h"
 #include "Resources.h"
+#include "UserLanguage.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
 
@@ -11,11 +14,23 @@
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   setWindowIcon(resources::AppIcon());
-  // Every widget this program uses comes from the base module, so its catalogue
-  // is enough. Without it (translations not installed) Qt's texts stay English.
-  if (FQtTexts.load(QStringLiteral("qtbase_ja"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    installTranslator(&FQtTexts);
+  const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (platform::UserLanguage() == platform::TLanguage::Japanese) {
+    // The window's texts are written in Japanese. Every widget this program
+    // uses comes from the base module, so Qt's catalogue of it is enough;
+    // without it (translations not installed) Qt's texts stay English.
+    if (FQtTexts.load(QStringLiteral("qtbase_ja"), qtFolder)) installTranslator(&FQtTexts);
+    return;
+  }
+  // English: the installed program's catalogue sits beside Qt's own; a copy
+  // that is not installed (the build tree) uses the one built into it.
+  const QString installed = qtFolder + QStringLiteral("/sorvane_en.qm");
+  const bool fromQtFolder =
+      QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sorvane"))
+          .isDir() &&
+      FOwnTexts.load(installed);
+  if (fromQtFolder || FOwnTexts.load(QStringLiteral(":/i18n/sorvane_en.qm"))) {
+    installTranslator(&FOwnTexts);
   }
 }
 

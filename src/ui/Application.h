@@ -13,8 +13,9 @@
 
 class TApplication : public QApplication {
 public:
-  // Also loads Qt's own Japanese texts (context menus, dialog buttons, file
-  // dialogs), whatever the user's locale: the interface is Japanese throughout.
+  // Also loads the texts of the user's language: for Japanese, Qt's own
+  // (context menus, dialog buttons, file dialogs); for any other language the
+  // English of the window's texts.
   TApplication(int& Argc, char** Argv);
 
   // Delivers the event; an exception from its handler is shown and dropped.
@@ -24,7 +25,8 @@ public:
   static void HandleException(const std::exception_ptr& Error) noexcept;
 
 private:
-  QTranslator FQtTexts;  // installed for the application's whole life
+  QTranslator FQtTexts;   // installed for the application's whole life
+  QTranslator FOwnTexts;  // the same
 };
 
 // Runs Handler. An exception that escapes it goes to
