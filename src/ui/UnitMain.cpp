@@ -165,7 +165,7 @@ void TFormMain::SetUpControls() {
     panel->setFrameShadow(QFrame::Sunken);
   }
   ui->stbInfoPanel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  ui->stbInfoPanel2->setText(QStringLiteral("Sorvane V1.0　　"));
+  ui->stbInfoPanel2->setText(tr("Sorvane V1.0　　"));
 }
 
 void TFormMain::ConnectHandlers() {
@@ -470,7 +470,7 @@ void TFormMain::btFileClick() {
 }
 
 void TFormMain::btFile2Click() {
-  QFileDialog* dialog = FileDialog(odDNS, "odDNS", QStringLiteral("データソース名(*.dsn)"));
+  QFileDialog* dialog = FileDialog(odDNS, "odDNS", tr("データソース名(*.dsn)"));
   if (const auto chosen = dialogs::OpenFile(*dialog, ui->edDSN->text())) {
     ui->edDSN->setText(*chosen);
   }
