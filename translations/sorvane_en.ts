@@ -235,7 +235,7 @@ Save over it?</translation>
     </message>
     <message>
         <source>データソース名</source>
-        <translation>Data source name</translation>
+        <translation>Data source</translation>
     </message>
     <message>
         <source>サーバー名</source>
@@ -267,7 +267,7 @@ Save over it?</translation>
     </message>
     <message>
         <source>テーブル名</source>
-        <translation>Table name</translation>
+        <translation>Table</translation>
     </message>
     <message>
         <source>フィールド名</source>
