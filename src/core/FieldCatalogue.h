@@ -11,8 +11,9 @@
 #include "ADOTable.h"
 #include "FieldType.h"
 
-// Texts of the output and where flags.
-extern const char kFlagOn[];   // "出力"
+// Texts of the output and where flags: kFlagOn is "出力" in the user's
+// language (fixed when the program starts), kFlagOff the same in every one.
+extern const char* const kFlagOn;
 extern const char kFlagOff[];  // "-"
 
 // One row of the field list.
@@ -24,8 +25,9 @@ struct TFieldRow {
   std::string WhereFlag = kFlagOff;
 };
 
-// The type label of a field type; values outside the enumeration get the
-// label of ftUnknown.
+// The type label of a field type, in the user's language after its first
+// character (the quote marker); values outside the enumeration get the label
+// of ftUnknown.
 std::string TypeLabel(int DataType);
 
 // The size in decimal, or " " for 0.
