@@ -7,7 +7,7 @@
 #include "ConnectionProfile.h"
 #include "Localized.h"
 
-const char* const kFlagOn = Localized("出力");
+const char kFlagOn[] = "出力";
 const char kFlagOff[] = "-";
 
 namespace {

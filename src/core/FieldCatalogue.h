@@ -11,9 +11,9 @@
 #include "ADOTable.h"
 #include "FieldType.h"
 
-// Texts of the output and where flags: kFlagOn is "出力" in the user's
-// language (fixed when the program starts), kFlagOff the same in every one.
-extern const char* const kFlagOn;
+// Texts of the output and where flags, as the catalogue's rows hold them
+// (data in every language: the window shows kFlagOn in its own language).
+extern const char kFlagOn[];   // "出力"
 extern const char kFlagOff[];  // "-"
 
 // One row of the field list.

@@ -84,7 +84,8 @@ TEST(EnglishTexts, ConnectionStatusAndTypeLabels) {
   EXPECT_EQ(TypeLabel(1000), " (unknown)");
   EXPECT_EQ(FieldEntry("* id", TypeLabel(ftString)), "*id");
   EXPECT_EQ(FieldEntry("  n", TypeLabel(ftInteger)), " n");
-  EXPECT_STREQ(kFlagOn, "Output");
+  // The flag of a row is data, the same in every language.
+  EXPECT_STREQ(kFlagOn, "出力");
 }
 
 }  // namespace
