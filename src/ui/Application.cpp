@@ -51,7 +51,7 @@ void TApplication::HandleException(const std::exception_ptr& Error) noexcept {
     } catch (const std::exception& e) {
       text = QString::fromUtf8(e.what());
     } catch (...) {
-      text = QStringLiteral("不明なエラーが発生しました。");
+      text = QCoreApplication::translate("TApplication", "不明なエラーが発生しました。");
     }
     dialogs::ShowMessage(text, dialogs::MessageKind::Error);
   } catch (...) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "FieldRows.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 
 #include "StringConvert.h"
@@ -18,16 +19,25 @@ int RoleOf(int Column) {
   return Column == WhereFlagColumn ? WhereRole : OutputRole;
 }
 
+// The text a flag shows, in the language of the window; a run reads the
+// item data, never this text.
 QString FlagText(bool On) {
-  return Q(On ? kFlagOn : kFlagOff);
+  return On ? QCoreApplication::translate("FieldRows", "出力") : Q(kFlagOff);
+}
+
+// The text of a flag as the catalogue gives it: the window's own text for
+// "出力", any other text as it is.
+QString ShownFlag(const std::string& Flag) {
+  return Flag == kFlagOn ? FlagText(true) : Q(Flag);
 }
 
 }  // namespace
 
 std::unique_ptr<QTreeWidgetItem> MakeRow(const TFieldRow& Row, const std::string& Entry,
                                          const TFieldFacts* Facts) {
-  auto item = std::make_unique<QTreeWidgetItem>(QStringList{
-      Q(Row.Caption), Q(Row.TypeLabel), Q(Row.SizeText), Q(Row.OutputFlag), Q(Row.WhereFlag)});
+  auto item = std::make_unique<QTreeWidgetItem>(
+      QStringList{Q(Row.Caption), Q(Row.TypeLabel), Q(Row.SizeText), ShownFlag(Row.OutputFlag),
+                  ShownFlag(Row.WhereFlag)});
   item->setData(CaptionColumn, EntryRole, QVariant::fromValue(Entry));
   if (Facts != nullptr) item->setData(CaptionColumn, FactsRole, QVariant::fromValue(*Facts));
   item->setData(CaptionColumn, OutputRole, Row.OutputFlag != kFlagOff);

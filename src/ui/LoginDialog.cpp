@@ -34,7 +34,7 @@ TLoginDialog::TLoginDialog(const QString& UserName, QWidget* Parent)
       edLoginUser(Child<QLineEdit>(UserName, this)),
       edLoginPass(Child<QLineEdit>(this)) {
   setObjectName(QStringLiteral("LoginDialog"));
-  setWindowTitle(QStringLiteral("データベース ログイン"));
+  setWindowTitle(tr("データベース ログイン"));
   setFont(fonts::PGothic(12));
   edLoginUser->setObjectName(QStringLiteral("edLoginUser"));
   edLoginPass->setObjectName(QStringLiteral("edLoginPass"));
@@ -42,12 +42,12 @@ TLoginDialog::TLoginDialog(const QString& UserName, QWidget* Parent)
   edLoginUser->setMinimumWidth(200);
 
   auto* form = Child<QFormLayout>(this);
-  form->addRow(Child<QLabel>(QStringLiteral("ユーザー名"), this), edLoginUser);
-  form->addRow(Child<QLabel>(QStringLiteral("パスワード"), this), edLoginPass);
+  form->addRow(Child<QLabel>(tr("ユーザー名"), this), edLoginUser);
+  form->addRow(Child<QLabel>(tr("パスワード"), this), edLoginPass);
 
   auto* buttons = Child<QDialogButtonBox>(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);

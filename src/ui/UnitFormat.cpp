@@ -44,7 +44,7 @@ constexpr int kDiskQuietMs = 100;
 QString LineList(const std::vector<int>& Lines) {
   QStringList numbers;
   for (int line : Lines) numbers << QString::number(line);
-  return numbers.join(QStringLiteral("、"));
+  return numbers.join(QCoreApplication::translate("TFormFormat", "、", "between line numbers"));
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ void TFormFormat::UpdateProblems(const std::string& text) {
 }
 
 void TFormFormat::UpdateTitle() {
-  setWindowTitle(QStringLiteral("フォーマットの編集 - %1[*]").arg(Q(FileNameOf(FPath))));
+  setWindowTitle(tr("フォーマットの編集 - %1[*]").arg(Q(FileNameOf(FPath))));
   setWindowModified(Modified());
 }
 
@@ -248,7 +248,7 @@ void TFormFormat::FindNext(bool Backward) {
     return;
   }
   const bool found = ui->meFormat->FindText(ui->edFind->text(), Backward);
-  ui->lbFindStatus->setText(found ? QString() : QStringLiteral("見つかりません"));
+  ui->lbFindStatus->setText(found ? QString() : tr("見つかりません"));
 }
 
 bool TFormFormat::miFormatSaveClick() {
@@ -257,8 +257,8 @@ bool TFormFormat::miFormatSaveClick() {
   file.Text = S(text);
   const std::vector<int> lost = platform::LinesNotEncodable(file.Text, file.Encoding);
   if (!lost.empty()) {
-    if (!dialogs::AskYesNo(QStringLiteral("%1 行目の文字は Shift-JIS で保存できません。\n"
-                                          "UTF-8 で保存しますか？")
+    if (!dialogs::AskYesNo(tr("%1 行目の文字は Shift-JIS で保存できません。\n"
+                              "UTF-8 で保存しますか？")
                                .arg(LineList(lost)))) {
       return false;
     }
@@ -266,17 +266,16 @@ bool TFormFormat::miFormatSaveClick() {
   }
   // A new format never replaces a file that appeared meanwhile.
   if (FNew && FileExists(FPath)) {
-    dialogs::ShowMessage(
-        QStringLiteral("%1 はすでにあります。別の名前で新規作成してください。").arg(Q(FPath)),
-        dialogs::MessageKind::Error);
+    dialogs::ShowMessage(tr("%1 はすでにあります。別の名前で新規作成してください。").arg(Q(FPath)),
+                         dialogs::MessageKind::Error);
     return false;
   }
   // A change on disk that the editor has not shown yet (its event still
   // waits, or the file came back other than it went) is never written over
   // without a question.
   if (!FNew && FileExists(FPath) && platform::ReadFileBytes(FPath) != FDiskBytes) {
-    if (!AskAboutDisk(QStringLiteral("%1 はほかのプログラムで変更されています。\n"
-                                     "上書きして保存しますか？")
+    if (!AskAboutDisk(tr("%1 はほかのプログラムで変更されています。\n"
+                         "上書きして保存しますか？")
                           .arg(Q(FPath)))) {
       FDiskCheck.start();  // offers the change to load
       return false;
@@ -285,7 +284,7 @@ bool TFormFormat::miFormatSaveClick() {
   const std::string bytes = platform::EncodeTemplateFile(file);
   const int error = platform::SaveFile(FPath, bytes);
   if (error != 0) {
-    dialogs::ShowMessage(QStringLiteral("%1 を保存できませんでした。\n%2")
+    dialogs::ShowMessage(tr("%1 を保存できませんでした。\n%2")
                              .arg(Q(FPath), QString::fromLocal8Bit(std::strerror(error))),
                          dialogs::MessageKind::Error);
     return false;
@@ -299,7 +298,7 @@ bool TFormFormat::miFormatSaveClick() {
   FNew = false;
   ui->meFormat->document()->setModified(false);
   WatchFile();
-  statusBar()->showMessage(QStringLiteral("保存しました"), 5000);
+  statusBar()->showMessage(tr("保存しました"), 5000);
   UpdateProblems();
   if (OnFileChanged) OnFileChanged(*this);
   return true;
@@ -321,7 +320,7 @@ void TFormFormat::FileChangedOnDisk() {
       FOnDisk = false;
       FollowDiskText();
       statusBar()->showMessage(
-          QStringLiteral("ファイルがほかのプログラムで削除されました。保存すると書き直します。"));
+          tr("ファイルがほかのプログラムで削除されました。保存すると書き直します。"));
     }
     if (FileExists(FPath)) FDiskCheck.start();  // back before its folder was watched
     return;
@@ -334,9 +333,11 @@ void TFormFormat::FileChangedOnDisk() {
     FollowDiskText();
     return;
   }
-  QString question =
-      QStringLiteral("%1 がほかのプログラムで変更されました。読み込み直しますか？").arg(Q(FPath));
-  if (Modified()) question += QStringLiteral("\n編集中の変更は失われます。");
+  const QString question =
+      Modified() ? tr("%1 がほかのプログラムで変更されました。読み込み直しますか？\n"
+                      "編集中の変更は失われます。")
+                       .arg(Q(FPath))
+                 : tr("%1 がほかのプログラムで変更されました。読み込み直しますか？").arg(Q(FPath));
   if (AskAboutDisk(question)) {
     Load(bytes);
     statusBar()->clearMessage();
@@ -372,8 +373,7 @@ void TFormFormat::WatchFile() {
 
 bool TFormFormat::ConfirmClose() {
   if (!Modified()) return true;
-  switch (dialogs::AskSaveChanges(
-      QStringLiteral("%1 の変更を保存しますか？").arg(Q(FileNameOf(FPath))))) {
+  switch (dialogs::AskSaveChanges(tr("%1 の変更を保存しますか？").arg(Q(FileNameOf(FPath))))) {
     case dialogs::SaveChoice::Save:
       return miFormatSaveClick();
     case dialogs::SaveChoice::Discard:

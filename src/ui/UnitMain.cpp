@@ -128,6 +128,11 @@ void TFormMain::SetUpControls() {
     label->resize(std::max(label->width(), needed.width()),
                   std::max(label->height(), needed.height()));
   }
+  // The command buttons widen the same way, to the right where the panel has
+  // room, for a text longer than the button (the English ones).
+  for (QPushButton* button : {ui->btOpen, ui->btOut, ui->btSrcMake}) {
+    button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+  }
   // The kind list widens the same way, so that the long ODBC entries can be
   // read in the closed box too. Its size hint measures every entry as it is;
   // a box set to adjust to its contents would also be resized by Qt, from a
@@ -165,7 +170,7 @@ void TFormMain::SetUpControls() {
     panel->setFrameShadow(QFrame::Sunken);
   }
   ui->stbInfoPanel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  ui->stbInfoPanel2->setText(QStringLiteral("Sorvane V1.0　　"));
+  ui->stbInfoPanel2->setText(tr("Sorvane V1.0　　"));
 }
 
 void TFormMain::ConnectHandlers() {
@@ -470,7 +475,7 @@ void TFormMain::btFileClick() {
 }
 
 void TFormMain::btFile2Click() {
-  QFileDialog* dialog = FileDialog(odDNS, "odDNS", QStringLiteral("データソース名(*.dsn)"));
+  QFileDialog* dialog = FileDialog(odDNS, "odDNS", tr("データソース名(*.dsn)"));
   if (const auto chosen = dialogs::OpenFile(*dialog, ui->edDSN->text())) {
     ui->edDSN->setText(*chosen);
   }

@@ -60,12 +60,12 @@ void TFormMain::btOpenClick() {
     connected = FSession.Connect(profile, S(ui->edUser->text()), S(ui->edPass->text()),
                                  ui->cbLogin->isChecked());
   } catch (...) {
-    ui->stbInfoPanel0->setText(QStringLiteral("接続エラー"));
+    ui->stbInfoPanel0->setText(tr("接続エラー"));
     unsetCursor();
     throw;
   }
   if (!connected) {
-    dialogs::ShowMessage(QStringLiteral("接続に失敗しました。"));
+    dialogs::ShowMessage(tr("接続に失敗しました。"));
     return;
   }
 
@@ -86,7 +86,7 @@ std::string TFormMain::ReadDsnFile(const std::string& Path) const {
 
 void TFormMain::ADOConnection1BeforeConnect(TADOConnection& /*Sender*/) {
   setCursor(Qt::WaitCursor);
-  ui->stbInfoPanel0->setText(QStringLiteral("接続中..."));
+  ui->stbInfoPanel0->setText(tr("接続中..."));
   QCoreApplication::processEvents();
 }
 
@@ -98,7 +98,7 @@ void TFormMain::ADOConnection1AfterConnect(TADOConnection& /*Sender*/) {
 
 void TFormMain::ADOConnection1BeforeDisconnect(TADOConnection& /*Sender*/) {
   unsetCursor();
-  ui->stbInfoPanel0->setText(QStringLiteral("接続を閉じています..."));
+  ui->stbInfoPanel0->setText(tr("接続を閉じています..."));
   QCoreApplication::processEvents();
 }
 

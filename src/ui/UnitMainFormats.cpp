@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString FolderNotOpened = QStringLiteral("フォーマットフォルダを開けませんでした。\n");
-
 // Passes a double click on an entry's text (not on its check box) to a
 // function; the list handles every event as usual.
 class TEntryDoubleClickFilter : public QObject {
@@ -60,13 +58,15 @@ private:
 // Whether Name can be a new format's file name in the format folder.
 QString NewFileNameProblem(const QString& Name) {
   if (Name == QStringLiteral(".txt")) {
-    return QStringLiteral("ファイル名の .txt の前に名前がありません。");
+    return QCoreApplication::translate("TFormMain", "ファイル名の .txt の前に名前がありません。");
   }
   if (!Name.endsWith(QStringLiteral(".txt"))) {
-    return QStringLiteral("ファイル名は .txt で終わる名前にしてください。");
+    return QCoreApplication::translate("TFormMain",
+                                       "ファイル名は .txt で終わる名前にしてください。");
   }
   if (Name.contains(QLatin1Char('/')) || Name.startsWith(QLatin1Char('.'))) {
-    return QStringLiteral("ファイル名に「/」は使えません。また「.」で始めることもできません。");
+    return QCoreApplication::translate(
+        "TFormMain", "ファイル名に「/」は使えません。また「.」で始めることもできません。");
   }
   return QString();
 }
@@ -166,14 +166,14 @@ void TFormMain::miFormatFolderClick() {
       !QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)))) {
     QString shown = Q(folder);
     if (shown.endsWith(QLatin1Char('/'))) shown.chop(1);
-    dialogs::ShowMessage(FolderNotOpened + shown);
+    dialogs::ShowMessage(tr("フォーマットフォルダを開けませんでした。\n%1").arg(shown));
   }
 }
 
 void TFormMain::miFormatEditClick() {
   const int row = ui->cbOutList->currentRow();
   if (row < 0 || static_cast<std::size_t>(row) >= FFormatFiles.size()) {
-    dialogs::ShowMessage(QStringLiteral("編集するフォーマットを一覧で選んでください。"));
+    dialogs::ShowMessage(tr("編集するフォーマットを一覧で選んでください。"));
     return;
   }
   OpenFormatEditor(FFormatFiles[static_cast<std::size_t>(row)]);
@@ -189,8 +189,8 @@ void TFormMain::miFormatNewClick() {
   // active; after an error it asks again from the name as typed.
   QString typed = QStringLiteral("new_format.txt");
   for (;;) {
-    const std::optional<QString> name = dialogs::AskText(
-        QStringLiteral("新しいフォーマットのファイル名（.txt で終わる名前）:"), typed, this);
+    const std::optional<QString> name =
+        dialogs::AskText(tr("新しいフォーマットのファイル名（.txt で終わる名前）:"), typed, this);
     if (!name) return;
     typed = *name;
     const QString trimmed = name->trimmed();
@@ -202,7 +202,7 @@ void TFormMain::miFormatNewClick() {
           std::any_of(FEditors.begin(), FEditors.end(),
                       [&](const QPointer<TFormFormat>& E) { return E && E->Path() == path; });
       if (PathExists(path) || open) {
-        wrong = QStringLiteral("%1 はすでにあります。別の名前にしてください。").arg(trimmed);
+        wrong = tr("%1 はすでにあります。別の名前にしてください。").arg(trimmed);
       }
     }
     if (wrong.isEmpty()) {

@@ -80,7 +80,7 @@ void SetEveryTick(QListWidget& List, Qt::CheckState State) {
 }  // namespace
 
 void TFormMain::ConnectGenerationHandlers() {
-  ui->meSQL->setAccessibleName(QStringLiteral("ソース"));
+  ui->meSQL->setAccessibleName(tr("ソース"));
 
   // The press selects the row under the pointer first, so the row that
   // changes is the row pressed; a press beside every row selects none.

@@ -40,7 +40,8 @@ for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/sorvane.png")
 done
 expected+=(share/icons/hicolor/scalable/apps/sorvane.svg share/doc/sorvane/copyright
-  share/doc/sorvane/changelog.gz share/doc/sorvane/CHANGELOG.md.gz)
+  share/doc/sorvane/changelog.gz share/doc/sorvane/CHANGELOG.md.gz
+  share/qt6/translations/sorvane_en.qm)
 templates=()
 for file in "$src"/format/*.txt; do
   templates+=("$(basename "$file")")
@@ -108,6 +109,7 @@ check_tree() {
   cmp "$src/data/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
   cmp "$src/data/$metainfo" "$prefix/share/metainfo/$metainfo"
   cmp "$src/data/copyright" "$prefix/share/doc/sorvane/copyright"
+  cmp "$build/src/ui/sorvane_en.qm" "$prefix/share/qt6/translations/sorvane_en.qm"
   check_compressed "$src/CHANGELOG.md" "$prefix/share/doc/sorvane/CHANGELOG.md.gz"
   check_debian_changelog "$prefix/share/doc/sorvane/changelog.gz"
   for name in "${templates[@]}"; do

@@ -21,9 +21,10 @@ namespace {
 
 using namespace ui_test;
 
-const QStringList kJapaneseFamilies = {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                                       QStringLiteral("Noto Sans Mono CJK JP"),
-                                       QStringLiteral("Noto Sans CJK JP")};
+// A Japanese locale lists the IPA font by its Japanese name.
+const QStringList kJapaneseFamilies = {
+    QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")};
 
 // The font that draws Character when it is laid out in Font, and its glyph.
 struct Drawn {

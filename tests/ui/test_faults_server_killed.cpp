@@ -159,9 +159,9 @@ TEST_F(ServerKilled, BetweenTheTableListAndTheChoiceTheChoiceReportsTheDriversMe
   ChooseTable("order_lines");
   const std::vector<std::string> errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
-  // psqlODBC's words for a link whose other end has gone.
-  EXPECT_NE(errors[0].find("server closed the connection unexpectedly"), std::string::npos)
-      << errors[0];
+  // psqlODBC's state for a link whose other end has gone (its words follow
+  // the locale: libpq has Japanese ones).
+  EXPECT_EQ(errors[0].rfind("08S01: ", 0), 0u) << errors[0];
   EXPECT_EQ(errors[0].find(Env("SORVANE_PG_PASSWORD")), std::string::npos);
   // The fields of the last good choice and the table list stay.
   EXPECT_EQ(Rows(), Customers);
@@ -174,7 +174,7 @@ TEST_F(ServerKilled, BetweenTheTableListAndTheChoiceTheChoiceReportsTheDriversMe
   EXPECT_EQ(Errors().size(), 2u);
   PressConnect();
   ASSERT_EQ(Errors().size(), 3u);
-  EXPECT_NE(Errors()[2].find("Connection refused"), std::string::npos) << Errors()[2];
+  EXPECT_EQ(Errors()[2].rfind("08001: ", 0), 0u) << Errors()[2];
   EXPECT_EQ(Panel(0), "接続エラー");
   EXPECT_EQ(Rows(), Customers);
 
@@ -219,8 +219,7 @@ TEST_F(ServerKilled, DuringAGenerationRunTheRunCompletesFromTheRowsItHas) {
   // The next thing that needs the server reports the loss.
   ChooseTable("notes");
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_NE(Errors()[0].find("server closed the connection unexpectedly"), std::string::npos)
-      << Errors()[0];
+  EXPECT_EQ(Errors()[0].rfind("08S01: ", 0), 0u) << Errors()[0];
   EXPECT_EQ(Rows(), Customers);
 
   ExpectWorkingWindowAfterRestart(1);

@@ -115,6 +115,8 @@ std::string MariaDbDsnAttributes(const std::string& Port) {
 }
 
 const char kPgTimeout[] = "timeout expired";
+// libpq's words follow the locale: the same message in Japanese.
+const char kPgTimeoutJapanese[] = "タイムアウト期間が過ぎました";
 // The handshake's read ended by the driver's timer (ETIMEDOUT), not by a reset.
 const char kMariaDbTimeout[] = "reading initial communication packet', system error: 110";
 
@@ -172,7 +174,10 @@ TEST_P(SilentServerConnect, FailsWithinTheLoginTimeoutWithTheDriversMessage) {
 
   EXPECT_FALSE(server.Expired()) << "the driver waited past its login timeout";
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_NE(Errors()[0].find(c.TimeoutMessage), std::string::npos) << Errors()[0];
+  const bool saysTimeout =
+      Errors()[0].find(c.TimeoutMessage) != std::string::npos ||
+      (c.TimeoutMessage == kPgTimeout && Errors()[0].find(kPgTimeoutJapanese) != std::string::npos);
+  EXPECT_TRUE(saysTimeout) << Errors()[0];
   EXPECT_EQ(Errors()[0].find(Env(c.PasswordVariable)), std::string::npos) << Errors()[0];
   EXPECT_EQ(Panel(0), "接続エラー");
   EXPECT_EQ(Panel(1), "");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The find bar over the result pane keeps every control whole: at each width
 // the main window can have, and with each thing its status line can say, no
-// two controls overlap, no text is cut, and the bar stays inside the pane.
+// two controls overlap, no text is cut, and the bar stays inside the pane;
+// in Japanese and in English (tests/ui/CMakeLists.txt).
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,6 +22,11 @@
 namespace {
 
 using namespace ui_test;
+
+// A status text of the bar, in the window's language.
+QString Status(const char* Japanese) {
+  return QCoreApplication::translate("TSourceFindBar", Japanese);
+}
 
 std::string Describe(const QRect& Rect) {
   std::ostringstream out;
@@ -132,11 +138,11 @@ TEST_F(FindBarLayout, NothingOverlapsOrIsCutAtAnyWindowWidthWithAnyStatus) {
   } statuses[] = {
       {"found", QStringLiteral("FROM"), Qt::Key_unknown, Qt::NoModifier, QString()},
       {"not found", QStringLiteral("zz"), Qt::Key_unknown, Qt::NoModifier,
-       QStringLiteral("見つかりません")},
+       Status("見つかりません")},
       {"round the end", QStringLiteral("SELECT"), Qt::Key_Return, Qt::NoModifier,
-       QStringLiteral("先頭に戻って検索しました")},
+       Status("先頭に戻って検索しました")},
       {"back round the start", QStringLiteral("SELECT"), Qt::Key_Return, Qt::ShiftModifier,
-       QStringLiteral("末尾に戻って検索しました")},
+       Status("末尾に戻って検索しました")},
   };
   const int narrowest = std::max(Window->minimumWidth(), Window->minimumSizeHint().width());
   ASSERT_GT(narrowest, 0);
@@ -184,9 +190,8 @@ TEST_F(FindBarLayout, TheStatusKeepsRoomForItsLongestTextInTheFontOfItsOpening) 
   ASSERT_TRUE(Bar->isVisible());
   const QLabel* status = Find<QLabel>(*Bar, "lbFindStatus");
   const QFontMetrics metrics(status->font());
-  for (const QString& text :
-       {QStringLiteral("見つかりません"), QStringLiteral("先頭に戻って検索しました"),
-        QStringLiteral("末尾に戻って検索しました")}) {
+  for (const QString& text : {Status("見つかりません"), Status("先頭に戻って検索しました"),
+                              Status("末尾に戻って検索しました")}) {
     EXPECT_GE(status->minimumWidth(), metrics.horizontalAdvance(text)) << text.toStdString();
   }
 }

@@ -311,7 +311,9 @@ TEST_F(MainWindowFrame, TheKindListHoldsTheSixKinds) {
 // The result pane's font, monospace before the Japanese one, is checked in
 // test_code_fonts.cpp.
 TEST_F(MainWindowFrame, FontsAreJapaneseInTheGivenPixelSizes) {
-  const QStringList proportional = {"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"};
+  // A Japanese locale lists the IPA font by its Japanese name.
+  const QStringList proportional = {"ＭＳ Ｐゴシック", "IPAPGothic", "IPA Pゴシック",
+                                    "Noto Sans CJK JP"};
   const struct {
     const char* Name;
     int Pixels;

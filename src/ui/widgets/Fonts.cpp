@@ -7,6 +7,9 @@
 namespace fonts {
 namespace {
 
+// Fontconfig names a family in the locale's language where the font gives
+// such a name: under a Japanese locale the IPA fonts are listed as
+// "IPAゴシック" and "IPA Pゴシック", so the lists below carry both names.
 // The wanted families that are installed, in order; all of them when none is,
 // so that Qt's own fallback still applies. Asking only for installed families
 // spares the search for a substitute of a missing one, a noticeable part of
@@ -25,7 +28,8 @@ QStringList Installed(const QStringList& Wanted) {
 QFont PGothic(int PixelSize) {
   static const QStringList families =
       Installed({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+                 QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP"),
+                 QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")});
   QFont font;
   font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);
@@ -49,7 +53,8 @@ QFont Code(int PixelSize) {
     if (code.isEmpty()) code = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     return QStringList{code} +
            Installed({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
+                      QStringLiteral("IPAゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+                      QStringLiteral("Noto Sans CJK JP")});
   }();
   QFont font;
   font.setFamilies(families);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "SourceFindBar.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyle>
@@ -9,9 +10,16 @@
 
 namespace {
 
-const QString kNotFound = QStringLiteral("見つかりません");
-const QString kWrappedToStart = QStringLiteral("先頭に戻って検索しました");
-const QString kWrappedToEnd = QStringLiteral("末尾に戻って検索しました");
+// The status texts, in the language of the window.
+QString NotFound() {
+  return QCoreApplication::translate("TSourceFindBar", "見つかりません");
+}
+QString WrappedToStart() {
+  return QCoreApplication::translate("TSourceFindBar", "先頭に戻って検索しました");
+}
+QString WrappedToEnd() {
+  return QCoreApplication::translate("TSourceFindBar", "末尾に戻って検索しました");
+}
 
 // What the bar leaves free at the right of the view's text area.
 constexpr int kRightGap = 2;
@@ -190,21 +198,21 @@ TSourceFindBar::TSourceFindBar(TSourceView& Owner) : QFrame(&Owner), View(Owner)
   setLayout(&Row);
 
   Edit.setObjectName(QStringLiteral("edFind"));
-  Edit.setPlaceholderText(QStringLiteral("検索する文字列"));
+  Edit.setPlaceholderText(tr("検索する文字列"));
   Edit.setMinimumWidth(fontMetrics().averageCharWidth() * 24);
   Edit.installEventFilter(this);
   MatchCase.setObjectName(QStringLiteral("cbMatchCase"));
-  MatchCase.setText(QStringLiteral("大文字と小文字を区別"));
+  MatchCase.setText(tr("大文字と小文字を区別"));
   Previous.setObjectName(QStringLiteral("btFindPrevious"));
-  Previous.setText(QStringLiteral("前へ"));
-  Previous.setToolTip(QStringLiteral("前を検索 (Shift+F3)"));
+  Previous.setText(tr("前へ"));
+  Previous.setToolTip(tr("前を検索 (Shift+F3)"));
   Next.setObjectName(QStringLiteral("btFindNext"));
-  Next.setText(QStringLiteral("次へ"));
-  Next.setToolTip(QStringLiteral("次を検索 (F3)"));
+  Next.setText(tr("次へ"));
+  Next.setToolTip(tr("次を検索 (F3)"));
   StatusLabel.setObjectName(QStringLiteral("lbFindStatus"));
   CloseButton.setObjectName(QStringLiteral("btFindClose"));
   CloseButton.setText(QStringLiteral("✕"));
-  CloseButton.setToolTip(QStringLiteral("閉じる (Esc)"));
+  CloseButton.setToolTip(tr("閉じる (Esc)"));
   CloseButton.setAutoRaise(true);
   StatusLabel.installEventFilter(this);
   using Role = TFindBarLayout::Role;
@@ -237,7 +245,7 @@ void TSourceFindBar::Place() {
 void TSourceFindBar::KeepRoomForStatus() {
   const QFontMetrics metrics(StatusLabel.font());
   int widest = 0;
-  for (const QString& text : {kNotFound, kWrappedToStart, kWrappedToEnd}) {
+  for (const QString& text : {NotFound(), WrappedToStart(), WrappedToEnd()}) {
     widest =
         std::max({widest, metrics.horizontalAdvance(text), metrics.boundingRect(text).width()});
   }
@@ -296,14 +304,14 @@ void TSourceFindBar::ShowResult(TSourceView::FindResult Result, TSourceView::Fin
   QPalette palette = Edit.parentWidget()->palette();
   switch (Result) {
     case TSourceView::FindResult::NotFound: {
-      StatusLabel.setText(kNotFound);
+      StatusLabel.setText(NotFound());
       const bool dark = palette.color(QPalette::Base).lightness() < 128;
       palette.setColor(QPalette::Base, dark ? QColor(110, 36, 36) : QColor(255, 208, 208));
       break;
     }
     case TSourceView::FindResult::FoundPastEnd:
-      StatusLabel.setText(From == TSourceView::FindFrom::BeforeSelection ? kWrappedToEnd
-                                                                         : kWrappedToStart);
+      StatusLabel.setText(From == TSourceView::FindFrom::BeforeSelection ? WrappedToEnd()
+                                                                         : WrappedToStart());
       break;
     case TSourceView::FindResult::Found:
       StatusLabel.clear();

@@ -151,9 +151,11 @@ QComboBox* AddLineEndChoice(QFileDialog& Dialog, bool Lf) {
   QComboBox* lineEnds = std::make_unique<QComboBox>(&Dialog).release();
   lineEnds->setObjectName(QStringLiteral("cbLineEnd"));
   lineEnds->addItem(QStringLiteral("CR LF (Windows)"));
-  lineEnds->addItem(QStringLiteral("LF (Linux、macOS)"));
+  lineEnds->addItem(QCoreApplication::translate("TSourceView", "LF (Linux、macOS)"));
   lineEnds->setCurrentIndex(Lf ? 1 : 0);
-  QLabel* label = std::make_unique<QLabel>(QStringLiteral("改行コード(&L):"), &Dialog).release();
+  QLabel* label = std::make_unique<QLabel>(
+                      QCoreApplication::translate("TSourceView", "改行コード(&L):"), &Dialog)
+                      .release();
   label->setBuddy(lineEnds);
   if (auto* grid = qobject_cast<QGridLayout*>(Dialog.layout())) {
     // The rows are the folder, the list, the file name and the file type.
@@ -508,20 +510,19 @@ void TSourceView::SelectionMoved() {
 
 std::unique_ptr<QMenu> TSourceView::CreateContextMenu() {
   auto menu = std::make_unique<QMenu>(this);
-  QAction* copy = menu->addAction(QStringLiteral("コピー(&C)"), this, [this] { Copy(); });
+  QAction* copy = menu->addAction(tr("コピー(&C)"), this, [this] { Copy(); });
   copy->setObjectName(QStringLiteral("actCopy"));
   copy->setEnabled(HasSelection());
   menu->addSeparator();
-  QAction* all = menu->addAction(QStringLiteral("すべてを選択"), this, [this] { SelectAll(); });
+  QAction* all = menu->addAction(tr("すべてを選択"), this, [this] { SelectAll(); });
   all->setObjectName(QStringLiteral("actSelectAll"));
   all->setEnabled(!Bytes.empty());
   menu->addSeparator();
-  QAction* find =
-      menu->addAction(QStringLiteral("検索(&F)...\tCtrl+F"), this, [this] { OpenFindBar(); });
+  QAction* find = menu->addAction(tr("検索(&F)...\tCtrl+F"), this, [this] { OpenFindBar(); });
   find->setObjectName(QStringLiteral("actFind"));
   find->setEnabled(!Bytes.empty());
-  QAction* save = menu->addAction(QStringLiteral("名前を付けて保存(&S)...\tCtrl+S"), this,
-                                  [this] { SaveWithDialog(); });
+  QAction* save =
+      menu->addAction(tr("名前を付けて保存(&S)...\tCtrl+S"), this, [this] { SaveWithDialog(); });
   save->setObjectName(QStringLiteral("actSave"));
   save->setEnabled(!Bytes.empty());
   return menu;
@@ -585,15 +586,14 @@ void TSourceView::PlaceFindBar() {
 bool TSourceView::SaveWithDialog() {
   if (Bytes.empty()) return false;
   SaveChoice& last = LastSave();
-  QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
+  QFileDialog dialog(this, tr("名前を付けて保存"));
   dialog.setObjectName(QStringLiteral("dlgSaveSource"));
   // Qt's own dialog, for the choice of line ends that a desktop's has no room for.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("テキスト ファイル (*.txt)"),
-                         QStringLiteral("SQL ファイル (*.sql)"),
-                         QStringLiteral("すべてのファイル (*)")});
+  dialog.setNameFilters(
+      {tr("テキスト ファイル (*.txt)"), tr("SQL ファイル (*.sql)"), tr("すべてのファイル (*)")});
   dialog.setDirectory(StartFolder(last.Folder));
   const QComboBox* lineEnds = AddLineEndChoice(dialog, last.Lf);
   FitDetailColumns(dialog);
@@ -604,7 +604,7 @@ bool TSourceView::SaveWithDialog() {
                                        lf ? WithLfLineEnds(Bytes) : Bytes);
   if (error != 0) {
     dialogs::ShowMessage(
-        QStringLiteral("「%1」に保存できませんでした。\r\n%2")
+        tr("「%1」に保存できませんでした。\r\n%2")
             .arg(QDir::toNativeSeparators(*path), QString::fromLocal8Bit(std::strerror(error))),
         dialogs::MessageKind::Error);
     return false;
