@@ -80,7 +80,7 @@ THandle::THandle(SQLSMALLINT Type, SQLHANDLE Parent) : FType(Type) {
       TDiagnostics d = ReadDiagnostics(parentType, Parent);
       if (!d.Message.empty()) throw EOdbcError(d.Message, d.SqlState, d.NativeError);
     }
-    throw EDatabaseError("ODBC ドライバマネージャがハンドルを割り当てられません");
+    throw EDatabaseError(Localized("ODBC ドライバマネージャがハンドルを割り当てられません"));
   }
 }
 
