@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ErrorOutput.h"
+#include "Localized.h"
 #include "TemplateReader.h"
 #include "TextEncoding.h"
 #include "UnitMkSql.h"
@@ -34,7 +35,7 @@ std::string WindowExecutablePath() {
 
 void WriteOut(const std::string& Text) {
   if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() || std::fflush(stdout) != 0) {
-    throw TExit(kFile, "標準出力に書き込めませんでした。");
+    throw TExit(kFile, Localized("標準出力に書き込めませんでした。"));
   }
 }
 
@@ -47,11 +48,11 @@ void TCommand::LoadSettingsAndFolders() {
   if (O.SettingsFile) {
     std::error_code error;
     if (std::filesystem::is_directory(*O.SettingsFile, error)) {
-      throw TExit(kFile,
-                  "設定ファイルがフォルダです（ファイルを指定してください）: " + *O.SettingsFile);
+      throw TExit(kFile, Localized("設定ファイルがフォルダです（ファイルを指定してください）: %1",
+                                   {*O.SettingsFile}));
     }
     if (!std::filesystem::is_regular_file(*O.SettingsFile, error)) {
-      throw TExit(kFile, "設定ファイルがありません: " + *O.SettingsFile);
+      throw TExit(kFile, Localized("設定ファイルがありません: %1", {*O.SettingsFile}));
     }
   }
   Settings.Load();
@@ -63,10 +64,11 @@ void TCommand::LoadFormats() {
   if (O.FormatsDir && !platform::IsFolder(folder)) {
     std::error_code error;
     if (std::filesystem::exists(*O.FormatsDir, error)) {
-      throw TExit(kFile, "フォーマットフォルダがファイルです（フォルダを指定してください）: " +
-                             *O.FormatsDir);
+      throw TExit(kFile,
+                  Localized("フォーマットフォルダがファイルです（フォルダを指定してください）: %1",
+                            {*O.FormatsDir}));
     }
-    throw TExit(kFile, "フォーマットフォルダがありません: " + *O.FormatsDir);
+    throw TExit(kFile, Localized("フォーマットフォルダがありません: %1", {*O.FormatsDir}));
   }
   FormatFolder = folder;
   Titles.clear();
@@ -106,9 +108,9 @@ std::vector<bool> TCommand::ChosenFormats() const {
   if (!O.Formats.empty()) return NamedFormats(false);
   const std::vector<bool> ticked = FormatTicks(Settings.Format(), Titles.size());
   if (std::none_of(ticked.begin(), ticked.end(), [](bool Ticked) { return Ticked; })) {
-    throw UsageError(
-        "no format chosen: give --format NAME (repeatable; the list: sorvane-gen formats), "
-        "or tick formats in the window");
+    throw UsageError(Localized(
+        "フォーマットが選ばれていません。--format NAME で指定するか（繰り返せます。"
+        "一覧: sorvane-gen formats）、ウィンドウでフォーマットにチェックを付けてください"));
   }
   return ticked;
 }
@@ -132,18 +134,20 @@ std::size_t TCommand::FormatNamed(const std::string& Name) const {
   if (titled.size() > 1) {
     std::string files;
     for (std::size_t i : titled) files += (files.empty() ? "" : ", ") + FileNames[i];
-    throw UsageError("the title \"" + Name + "\" is that of " + std::to_string(titled.size()) +
-                     " formats (" + files + "): choose one by its file name or position");
+    throw UsageError(
+        Localized("題名 \"%1\" のフォーマットが %2 個あります（%3）。ファイル名か位置で"
+                  "1つを選んでください",
+                  {Name, std::to_string(titled.size()), files}));
   }
   std::string unread;
   for (std::size_t i = 0; i < Titles.size(); ++i) {
     if (!Readable(i)) unread += (unread.empty() ? "" : ", ") + FileNames[i];
   }
+  if (unread.empty()) throw UsageError(Localized("フォーマット一覧に \"%1\" はありません", {Name}));
   throw UsageError(
-      "no format \"" + Name + "\" in the format list" +
-      (unread.empty()
-           ? std::string()
-           : " (the titles of templates that could not be read are not known: " + unread + ")"));
+      Localized("フォーマット一覧に \"%1\" はありません（読み込めなかったテンプレートの題名は"
+                "わかりません: %2）",
+                {Name, unread}));
 }
 
 }  // namespace gen

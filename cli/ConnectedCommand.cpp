@@ -11,15 +11,12 @@
 
 #include "DatabaseError.h"
 #include "ErrorOutput.h"
+#include "Localized.h"
 #include "PasswordInput.h"
 
 namespace gen {
 
 namespace {
-
-// The options that give a connection, for a message that found none.
-const char kConnectionOptions[] =
-    "give one with --settings FILE, --kind N and its inputs, or --connect STRING";
 
 // What the panel's input Input holds in Inputs.
 const std::string& InputText(const TConnectionInputs& Inputs, TPanelInput Input) {
@@ -36,19 +33,19 @@ const std::string& InputText(const TConnectionInputs& Inputs, TPanelInput Input)
   return Inputs.DsnText;
 }
 
-// The name of the panel's input Input, for a message.
-const char* InputName(TPanelInput Input) {
+// What a kind of the settings file lacks when its input Input is empty.
+std::string LacksInput(const std::string& Kind, const char* Name, TPanelInput Input) {
   switch (Input) {
     case TPanelInput::Server:
-      return "server name";
+      return Localized("種類 %1 (%2) にサーバー名がありません", {Kind, Name});
     case TPanelInput::Database:
-      return "database name";
+      return Localized("種類 %1 (%2) にデータベース名がありません", {Kind, Name});
     case TPanelInput::File:
-      return "database file";
+      return Localized("種類 %1 (%2) にデータベースファイルがありません", {Kind, Name});
     case TPanelInput::Dsn:
       break;
   }
-  return "DSN file";
+  return Localized("種類 %1 (%2) に DSN ファイルがありません", {Kind, Name});
 }
 
 // The database file of an Access kind must be a file that can be read; the
@@ -62,7 +59,8 @@ void CheckDatabaseFile(const std::string& Path) {
     ::close(fd);
   }
   if (error != 0) {
-    throw TExit(kFile, "データベースファイルを開けません: " + Path + ": " + std::strerror(error));
+    throw TExit(
+        kFile, Localized("データベースファイルを開けません: %1: %2", {Path, std::strerror(error)}));
   }
 }
 
@@ -101,10 +99,11 @@ TTableKeys TConnectedCommand::Keys(const std::string& Table, const TKeyPolicy& P
         KeySourceOf(Policy.Facts, PanelKind()) != TKeySource::ServerProcedure) {
       throw;
     }
-    throw EDatabaseError(std::string(error.what()) +
-                         "\n主キーは SQL Server 用の sp_pkeys で探しました（データベース種類 0）。"
-                         "ほかのデータベースでは --kind を付けずに --connect で接続すると、"
-                         "ドライバの主キー取得を使います。");
+    throw EDatabaseError(
+        Localized("%1\n主キーは SQL Server 用の sp_pkeys で探しました（データベース種類 0）。"
+                  "ほかのデータベースでは --kind を付けずに --connect で接続すると、"
+                  "ドライバの主キー取得を使います。",
+                  {error.what()}));
   }
 }
 
@@ -112,8 +111,8 @@ void TConnectedCommand::CheckListed(const std::vector<std::string>& Tables,
                                     const std::vector<std::string>& Listed) const {
   for (const std::string& table : Tables) {
     if (!Holds(Listed, table)) {
-      throw UsageError("no table \"" + table +
-                       "\" in the connection (the list: sorvane-gen tables)");
+      throw UsageError(
+          Localized("接続にテーブル \"%1\" はありません（一覧: sorvane-gen tables）", {table}));
     }
   }
 }
@@ -121,20 +120,29 @@ void TConnectedCommand::CheckListed(const std::vector<std::string>& Tables,
 void TConnectedCommand::CheckSettingsConnection(const TConnectionInputs& Inputs) const {
   const std::string& path = Settings.IniFileName();
   if (!Settings.FileFound()) {
-    throw UsageError("no connection is set up: there is no settings file" +
-                     (path.empty() ? std::string() : " " + path) + "; " + kConnectionOptions);
+    if (path.empty()) {
+      throw UsageError(
+          Localized("接続が設定されていません: 設定ファイルがありません。--settings FILE、"
+                    "--kind N とその入力、か --connect STRING で指定してください"));
+    }
+    throw UsageError(
+        Localized("接続が設定されていません: 設定ファイル %1 がありません。--settings FILE、"
+                  "--kind N とその入力、か --connect STRING で指定してください",
+                  {path}));
   }
   const TKindInputs* kind = InputsOfKind(Inputs.Kind);
   std::string missing;
   if (kind == nullptr) {
-    missing = "its database kind " + std::to_string(Inputs.Kind) + " is none of 0 to 5";
+    missing = Localized("データベース種類 %1 は 0 から 5 のどれでもありません",
+                        {std::to_string(Inputs.Kind)});
   } else if (InputText(Inputs, kind->Needed).empty()) {
-    missing = "kind " + std::to_string(Inputs.Kind) + " (" + kind->Name + ") has no " +
-              InputName(kind->Needed);
+    missing = LacksInput(std::to_string(Inputs.Kind), kind->Name, kind->Needed);
   }
   if (!missing.empty()) {
-    throw UsageError("no connection is set up in " + path + ": " + missing + "; " +
-                     kConnectionOptions);
+    throw UsageError(
+        Localized("%1 に接続が設定されていません: %2。--settings FILE、--kind N とその入力、"
+                  "か --connect STRING で指定してください",
+                  {path, missing}));
   }
 }
 
@@ -153,8 +161,8 @@ TConnectionProfile TConnectedCommand::ConnectionProfile() const {
     inputs.ProfileMode = Settings.Sw1();
     if (!inputs.ProfileMode) {
       // The window does not keep its connection string in the settings file.
-      throw UsageError(
-          "the settings file selects the connection string mode: give it with --connect");
+      throw UsageError(Localized(
+          "設定ファイルでは接続文字列で接続します: 接続文字列を --connect で指定してください"));
     }
     inputs.Kind = Settings.SelDB();
     inputs.ServerText = Settings.Server();
@@ -178,23 +186,22 @@ void TConnectedCommand::Connect(const TConnectionProfile& Profile) {
   if (O.PasswordEnv) {
     const char* value = std::getenv(O.PasswordEnv->c_str());
     if (value == nullptr) {
-      throw UsageError("the environment variable " + *O.PasswordEnv + " is not set");
+      throw UsageError(Localized("環境変数 %1 が設定されていません", {*O.PasswordEnv}));
     }
     password = value;
   } else if (O.PasswordStdin) {
     const std::optional<std::string> line =
-        ReadPassword(std::string(kProgramPrefix) + "password: ");
+        ReadPassword(std::string(kProgramPrefix) + Localized("パスワード: "));
     if (!line) {
       throw UsageError(
-          "--password-stdin: standard input holds no line (an empty line is an empty "
-          "password)");
+          Localized("--password-stdin: 標準入力に行がありません（空の行は空のパスワードです）"));
     }
     password = *line;
   }
   Login = {Profile.ConnectionString, user, password};
   // No dialog: the options give user and password.
   if (!Session.Connect(Profile, Login.User, Login.Password, false)) {
-    throw TExit(kDatabase, "接続に失敗しました。");
+    throw TExit(kDatabase, Localized("接続に失敗しました。"));
   }
 }
 

@@ -3,65 +3,68 @@
 
 #include <map>
 
+#include "Localized.h"
+
 namespace gen {
 
-const char kUsage[] =
-    "Usage: sorvane-gen [OPTIONS] formats\n"
-    "       sorvane-gen [OPTIONS] tables\n"
-    "       sorvane-gen [OPTIONS] fields TABLE\n"
-    "       sorvane-gen [OPTIONS] generate TABLE...|--all\n"
-    "       sorvane-gen [OPTIONS] check [FORMAT...]\n"
-    "\n"
-    "Commands:\n"
-    "  formats              the format list: position, file name, title (tab-separated)\n"
-    "  tables               the tables and views of the connection, one a line\n"
-    "  fields TABLE         the field rows: caption with key mark, type label, size\n"
-    "  generate TABLE...    the text of the chosen formats for each table\n"
-    "  check [FORMAT...]    the problems of the formats (all without FORMAT) that the\n"
-    "                       format editor lists, one a line as FILE:LINE: text\n"
-    "\n"
-    "Connection (default: the one of the window's settings file):\n"
-    "  --settings FILE      the settings file of the window (default: the window's own)\n"
-    "  --kind N             a database kind of the window's kind list, with its inputs:\n"
-    "                         0  SQL server             --server NAME [--database NAME]\n"
-    "                         1  Microsoft Access 97    --file PATH (the mdb file)\n"
-    "                         2  Microsoft Access 2000  --file PATH (the mdb file)\n"
-    "                         3  ORACLE                 --server NAME\n"
-    "                         4  ODBC file DSN          --dsn PATH (the data source file)\n"
-    "                         5  ODBC system DSN        --server NAME (the data source name)\n"
-    "                       with --connect, N only chooses the key lookup\n"
-    "  --connect STRING     a connection string (the direct mode)\n"
-    "  --user NAME          the user name\n"
-    "  --password-env VAR   the password is the value of the environment variable VAR\n"
-    "  --password-stdin     the password is the first line of standard input; at a\n"
-    "                       terminal it is asked for and not shown\n"
-    "\n"
-    "Generation:\n"
-    "  --formats-dir DIR    the folder of the format templates (default: the window's)\n"
-    "  --format NAME        a format by title, file name or position (from 1); repeatable;\n"
-    "                       default: the formats ticked in the settings file; a title\n"
-    "                       that two formats have chooses neither\n"
-    "  --where FIELD        a where field; repeatable\n"
-    "  --where-keys         the primary-key fields of the table are the where fields\n"
-    "  --skip FIELD         leave a field out of the output fields; repeatable\n"
-    "  --all                every table of 'tables'\n"
-    "  --output DIR         write DIR/<table>.txt for each table instead of standard output\n"
-    "  --lf                 LF line ends instead of CR LF\n"
-    "  --long               fields: also the type name, class, size, NULL or NOT NULL,\n"
-    "                       KEY and AUTO of each field\n"
-    "  --help               this text\n"
-    "  --version            the version\n"
-    "  --                   ends the options: the words after it are the command and tables\n"
-    "\n"
-    "Exit status:\n"
-    "  0  done\n"
-    "  1  wrong usage: an unknown, missing or unused option, a table, format or field\n"
-    "     that is not in its list, a title of two formats, no connection set up, no\n"
-    "     format chosen; check: a problem found\n"
-    "  2  the connection or the database failed\n"
-    "  3  a file or folder could not be read or written: the settings file, the\n"
-    "     templates, the DSN file, the database file of kinds 1 and 2, the output;\n"
-    "     formats still lists the templates it could read\n";
+const char* UsageText() {
+  return Localized(
+      "使い方: sorvane-gen [OPTIONS] formats\n"
+      "        sorvane-gen [OPTIONS] tables\n"
+      "        sorvane-gen [OPTIONS] fields TABLE\n"
+      "        sorvane-gen [OPTIONS] generate TABLE...|--all\n"
+      "        sorvane-gen [OPTIONS] check [FORMAT...]\n"
+      "\n"
+      "コマンド:\n"
+      "  formats              フォーマット一覧: 位置、ファイル名、題名（タブ区切り）\n"
+      "  tables               接続のテーブルとビュー（1行に1つ）\n"
+      "  fields TABLE         フィールドの行: キーの印付きの名前、型の表示、サイズ\n"
+      "  generate TABLE...    テーブルごとに、選んだフォーマットのテキスト\n"
+      "  check [FORMAT...]    フォーマットの問題（FORMAT がなければすべてのフォーマット）を、\n"
+      "                       フォーマットエディタと同じく、1行に1つ FILE:LINE: テキスト で\n"
+      "\n"
+      "接続（既定: ウィンドウの設定ファイルにある接続）:\n"
+      "  --settings FILE      ウィンドウの設定ファイル（既定: ウィンドウ自身のもの）\n"
+      "  --kind N             ウィンドウのデータベース種類の番号と、その種類の入力:\n"
+      "                         0  SQL server             --server NAME [--database NAME]\n"
+      "                         1  Microsoft Access 97    --file PATH（mdb ファイル）\n"
+      "                         2  Microsoft Access 2000  --file PATH（mdb ファイル）\n"
+      "                         3  ORACLE                 --server NAME\n"
+      "                         4  ODBC file DSN          --dsn PATH（データソースのファイル）\n"
+      "                         5  ODBC system DSN        --server NAME（データソース名）\n"
+      "                       --connect と一緒のときは、N は主キーの探し方だけを決めます\n"
+      "  --connect STRING     接続文字列（直接接続するとき）\n"
+      "  --user NAME          ユーザー名\n"
+      "  --password-env VAR   パスワードは環境変数 VAR の値\n"
+      "  --password-stdin     パスワードは標準入力の1行目。端末では、表示せずに尋ねます\n"
+      "\n"
+      "生成:\n"
+      "  --formats-dir DIR    フォーマットテンプレートのフォルダ（既定: ウィンドウのもの）\n"
+      "  --format NAME        題名、ファイル名か位置（1から）で選ぶフォーマット。繰り返せます。\n"
+      "                       既定: 設定ファイルでチェックの付いたフォーマット。2つの\n"
+      "                       フォーマットが同じ題名なら、その題名ではどちらも選ばれません\n"
+      "  --where FIELD        Where句のフィールド。繰り返せます\n"
+      "  --where-keys         テーブルの主キーのフィールドを Where句のフィールドにします\n"
+      "  --skip FIELD         フィールドを出力フィールドから外します。繰り返せます\n"
+      "  --all                'tables' のすべてのテーブル\n"
+      "  --output DIR         標準出力ではなく、テーブルごとに DIR/<テーブル>.txt に書きます\n"
+      "  --lf                 行末を CR LF ではなく LF にします\n"
+      "  --long               fields: 各フィールドの型名、分類、サイズ、NULL か NOT NULL、\n"
+      "                       KEY と AUTO も出します\n"
+      "  --help               この説明\n"
+      "  --version            バージョン\n"
+      "  --                   オプションの終わり: その後の言葉はコマンドとテーブルです\n"
+      "\n"
+      "終了ステータス:\n"
+      "  0  完了\n"
+      "  1  使い方の誤り: 不明、不足か使われないオプション、一覧にないテーブル、\n"
+      "     フォーマットかフィールド、2つのフォーマットの題名、接続の設定がない、\n"
+      "     フォーマットが選ばれていない。check: 問題が見つかった\n"
+      "  2  接続かデータベースの失敗\n"
+      "  3  ファイルかフォルダを読み書きできなかった: 設定ファイル、テンプレート、\n"
+      "     DSN ファイル、種類 1 と 2 のデータベースファイル、出力。formats は\n"
+      "     読めたテンプレートを一覧にします\n");
+}
 
 const char* OptionOf(TPanelInput Input) {
   switch (Input) {
@@ -100,21 +103,23 @@ const std::map<std::string, Kind>& KnownOptions() {
 
 int KindNumber(const std::string& Text) {
   if (Text.size() == 1 && Text[0] >= '0' && Text[0] <= '5') return Text[0] - '0';
-  throw UsageError("--kind takes a database kind from 0 to 5, not \"" + Text + "\"");
+  throw UsageError(Localized(
+      "--kind には 0 から 5 のデータベース種類を指定します（\"%1\" は使えません）", {Text}));
 }
 
 void Apply(Options& O, const std::string& Name, const std::string& Value) {
   if (Name == "password") {
     throw UsageError(
-        "a password is never given as an argument: use --password-env VAR or --password-stdin");
+        Localized("パスワードは引数では渡せません。--password-env VAR か --password-stdin を"
+                  "使ってください"));
   }
   const auto once = [&Name](std::optional<std::string>& Slot, const std::string& Text) {
-    if (Slot) throw UsageError("--" + Name + " is given twice");
+    if (Slot) throw UsageError(Localized("--%1 が2回指定されています", {Name}));
     Slot = Text;
   };
   if (Name == "settings") return once(O.SettingsFile, Value);
   if (Name == "kind") {
-    if (O.Kind) throw UsageError("--kind is given twice");
+    if (O.Kind) throw UsageError(Localized("--%1 が2回指定されています", {Name}));
     O.Kind = KindNumber(Value);
     return;
   }
@@ -156,39 +161,47 @@ void CheckKindInputs(const Options& O) {
   };
   for (const auto& input : inputs) {
     if (input.Input == kind.Needed && (!input.Value || input.Value->empty())) {
-      throw UsageError(named + " needs " + OptionOf(input.Input) +
-                       (input.Input == TPanelInput::Server ? " NAME" : " PATH"));
+      throw UsageError(
+          input.Input == TPanelInput::Server
+              ? Localized("%1 には %2 NAME が必要です", {named, OptionOf(input.Input)})
+              : Localized("%1 には %2 PATH が必要です", {named, OptionOf(input.Input)}));
     }
   }
   for (const auto& input : inputs) {
-    if (input.Value && !input.Read) throw UsageError(named + " takes no " + OptionOf(input.Input));
+    if (input.Value && !input.Read) {
+      throw UsageError(Localized("%1 では %2 は使えません", {named, OptionOf(input.Input)}));
+    }
   }
 }
 
 void Check(const Options& O) {
   if (O.Help || O.Version) return;
-  if (O.Command.empty()) throw UsageError("no command given");
+  if (O.Command.empty()) throw UsageError(Localized("コマンドがありません"));
   const std::string& c = O.Command;
   if (c != "formats" && c != "tables" && c != "fields" && c != "generate" && c != "check") {
-    throw UsageError("unknown command \"" + c + "\"");
+    throw UsageError(Localized("コマンド \"%1\" はありません", {c}));
   }
   if ((c == "formats" || c == "tables") && !O.Names.empty()) {
-    throw UsageError(c + " takes no table");
+    throw UsageError(Localized("%1 にはテーブルを指定できません", {c}));
   }
-  if (c == "fields" && O.Names.size() != 1) throw UsageError("fields takes one TABLE");
-  if (O.Long && c != "fields") throw UsageError("--long goes with fields");
+  if (c == "fields" && O.Names.size() != 1)
+    throw UsageError(Localized("fields には TABLE を1つ指定します"));
+  if (O.Long && c != "fields") throw UsageError(Localized("--long は fields でしか使えません"));
   if (c == "generate") {
-    if (O.All && !O.Names.empty()) throw UsageError("generate takes --all or tables, not both");
-    if (!O.All && O.Names.empty()) throw UsageError("generate needs a TABLE or --all");
+    if (O.All && !O.Names.empty())
+      throw UsageError(Localized("generate には --all かテーブルのどちらか一方を指定します"));
+    if (!O.All && O.Names.empty())
+      throw UsageError(Localized("generate には TABLE か --all が必要です"));
   }
   if (O.PasswordEnv && O.PasswordStdin) {
-    throw UsageError("--password-env and --password-stdin exclude each other");
+    throw UsageError(Localized("--password-env と --password-stdin は一緒に使えません"));
   }
   if (!O.Kind && (O.Server || O.Database || O.File || O.Dsn)) {
-    throw UsageError("--server, --database, --file and --dsn need --kind");
+    throw UsageError(Localized("--server、--database、--file と --dsn には --kind が必要です"));
   }
   if (O.Connect && (O.Server || O.Database || O.File || O.Dsn)) {
-    throw UsageError("--connect excludes --server, --database, --file and --dsn");
+    throw UsageError(
+        Localized("--connect は --server、--database、--file、--dsn と一緒に使えません"));
   }
   if (O.Kind && !O.Connect) CheckKindInputs(O);
 }
@@ -205,7 +218,7 @@ Options ParseOptions(const std::vector<std::string>& Args) {
       words.push_back(arg);
       continue;
     }
-    if (arg[1] != '-') throw UsageError("unknown option " + arg);
+    if (arg[1] != '-') throw UsageError(Localized("オプション %1 はありません", {arg}));
     if (arg == "--") {
       optionsEnd = true;
       continue;
@@ -213,9 +226,11 @@ Options ParseOptions(const std::vector<std::string>& Args) {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
     const auto known = KnownOptions().find(name);
-    if (known == KnownOptions().end()) throw UsageError("unknown option --" + name);
+    if (known == KnownOptions().end())
+      throw UsageError(Localized("オプション %1 はありません", {"--" + name}));
     if (known->second == Kind::Flag) {
-      if (equals != std::string::npos) throw UsageError("--" + name + " takes no value");
+      if (equals != std::string::npos)
+        throw UsageError(Localized("--%1 には値を付けられません", {name}));
       Apply(O, name, "");
       continue;
     }
@@ -224,7 +239,7 @@ Options ParseOptions(const std::vector<std::string>& Args) {
     } else if (i + 1 < Args.size()) {
       Apply(O, name, Args[++i]);
     } else {
-      throw UsageError("--" + name + " needs a value");
+      throw UsageError(Localized("--%1 には値が必要です", {name}));
     }
   }
   if (!words.empty()) {

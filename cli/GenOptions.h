@@ -46,6 +46,7 @@ const char* OptionOf(TPanelInput Input);
 // after it is the command or a table. Throws UsageError.
 Options ParseOptions(const std::vector<std::string>& Args);
 
-extern const char kUsage[];
+// The text of --help, in the user's language.
+const char* UsageText();
 
 }  // namespace gen

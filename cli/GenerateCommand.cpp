@@ -10,6 +10,7 @@
 #include "DatabaseError.h"
 #include "ErrorOutput.h"
 #include "GenerationJob.h"
+#include "Localized.h"
 #include "OutputFile.h"
 #include "TableReadAhead.h"
 #include "TemplateReader.h"
@@ -35,7 +36,9 @@ void CheckNamed(const std::vector<TField>& Fields, const std::vector<std::string
     const bool found = std::any_of(Fields.begin(), Fields.end(), [&name](const TField& Field) {
       return Field.FieldName == name;
     });
-    if (!found) throw UsageError("the table " + Table + " has no field \"" + name + "\"");
+    if (!found) {
+      throw UsageError(Localized("テーブル %1 にフィールド \"%2\" はありません", {Table, name}));
+    }
   }
 }
 
@@ -77,9 +80,10 @@ std::string TGenerateCommand::TableText(const std::string& Table,
   }
   TRunInputs inputs = Session.RunInputs(described, flags);
   if (O.WhereKeys && inputs.WhereFields.empty()) {
-    Say("警告: テーブル " + Table +
-        " には主キーがありません。UPDATE、DELETE、SELECT に WHERE が付かず、"
-        "すべての行が対象になります。");
+    Say(
+        Localized("警告: テーブル %1 には主キーがありません。UPDATE、DELETE、SELECT に WHERE が"
+                  "付かず、すべての行が対象になります。",
+                  {Table}));
   }
   std::string text =
       Session.RunText(std::move(inputs), static_cast<int>(FTicked.size()),
@@ -97,7 +101,7 @@ int TGenerateCommand::RunConnected() {
     std::error_code error;
     std::filesystem::create_directories(*O.OutputDir, error);
     if (!platform::IsFolder(*O.OutputDir)) {
-      throw TExit(kFile, "出力フォルダを作れませんでした: " + *O.OutputDir);
+      throw TExit(kFile, Localized("出力フォルダを作れませんでした: %1", {*O.OutputDir}));
     }
   }
   const bool progress = tables.size() > 1 && ::isatty(STDERR_FILENO) == 1;
@@ -147,7 +151,7 @@ int TGenerateCommand::RunConnected() {
       // Standard output stops at the table; files are written for the
       // tables that could be read, and the run ends with the database's status.
       if (!files) throw;
-      Say("テーブル " + tables[k] + " を読めませんでした: " + error.what());
+      Say(Localized("テーブル %1 を読めませんでした: %2", {tables[k], error.what()}));
       failed.push_back(tables[k]);
       continue;
     }
@@ -163,8 +167,8 @@ int TGenerateCommand::RunConnected() {
     std::string names;
     for (const std::string& table : failed) names += (names.empty() ? "" : ", ") + table;
     throw TExit(kDatabase,
-                std::to_string(failed.size()) +
-                    " 個のテーブルを読めなかったため、そのファイルは書いていません: " + names);
+                Localized("%1 個のテーブルを読めなかったため、そのファイルは書いていません: %2",
+                          {std::to_string(failed.size()), names}));
   }
   // Standard output gets the text only once every table has been made.
   if (!O.OutputDir) WriteOut(out);

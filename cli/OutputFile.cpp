@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Localized.h"
 #include "SignalCleanup.h"
 
 namespace gen {
@@ -24,7 +25,8 @@ std::string Escaped(char C) {
 }
 
 FileWriteError WriteError(const std::string& Path, int Errno) {
-  return FileWriteError("ファイルに書き込めませんでした: " + Path + ": " + std::strerror(Errno));
+  return FileWriteError(
+      Localized("ファイルに書き込めませんでした: %1: %2", {Path, std::strerror(Errno)}));
 }
 
 }  // namespace

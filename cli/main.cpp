@@ -14,6 +14,7 @@
 #include "DatabaseError.h"
 #include "ErrorOutput.h"
 #include "GenOptions.h"
+#include "Localized.h"
 #include "OutputFile.h"
 #include "SignalCleanup.h"
 #include "TemplateReader.h"
@@ -34,16 +35,16 @@ namespace {
 
 using gen::ExitStatus;
 
-// What a usage error adds after its message.
-const char kHelpPointer[] = "see 'sorvane-gen --help' for the commands and options";
-
 int Fail(ExitStatus Status, const std::string& Text) {
   gen::Say(Text);
   return Status;
 }
 
 int UsageFailure(const gen::UsageError& Error) {
-  return Fail(gen::kBadUsage, std::string(Error.what()) + "\n" + kHelpPointer);
+  // A pointer to --help follows the message.
+  return Fail(gen::kBadUsage,
+              Localized("%1\nコマンドとオプションは 'sorvane-gen --help' で確かめてください",
+                        {Error.what()}));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ int main(int argc, char* argv[]) {
     return UsageFailure(error);
   }
   if (options.Help) {
-    std::cout << gen::kUsage;
+    std::cout << gen::UsageText();
     return gen::kDone;
   }
   if (options.Version) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "Localized.h"
 #include "StringRules.h"
 #include "TemplateReader.h"
 
@@ -95,12 +96,12 @@ std::string ReadDsnFile(const std::string& Path) {
 }
 
 std::string ConnectedStatusText(const std::string& ServerName, const std::string& DatabaseName) {
-  if (ServerName.empty()) return "接続完了  " + DatabaseName;
-  return "接続完了  " + ServerName + "@" + DatabaseName;
+  if (ServerName.empty()) return Localized("接続完了  %1", {DatabaseName});
+  return Localized("接続完了  %1@%2", {ServerName, DatabaseName});
 }
 
 std::string TableCountText(std::size_t Count) {
-  return std::to_string(Count) + "テーブル";
+  return Localized("%1テーブル", {std::to_string(Count)});
 }
 
 TConnectionProfile MakeConnection(const TConnectionInputs& Inputs) {

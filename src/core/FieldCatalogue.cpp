@@ -5,52 +5,61 @@
 #include <unicode/unistr.h>
 
 #include "ConnectionProfile.h"
+#include "Localized.h"
 
 const char kFlagOn[] = "出力";
 const char kFlagOff[] = "-";
 
 namespace {
 
-const char* const kTypeLabels[] = {
-    " （不明）",              // ftUnknown
-    "*文字",                  // ftString
-    " 整数(Smallint)",        // ftSmallint
-    " 整数(int)",             // ftInteger
-    " 整数(word)",            // ftWord
-    " 数字",                  // ftBoolean
-    " 浮動小数点",            // ftFloat
-    " 金額",                  // ftCurrency
-    " 数字(EBCDIC)",          // ftBCD
-    "*日付",                  // ftDate
-    "*時刻",                  // ftTime
-    "*日付時刻",              // ftDateTime
-    " 固定長バイト",          // ftBytes
-    " 可変長バイト",          // ftVarBytes
-    " カウンタ(int)",         // ftAutoInc
-    " バイナリオブジェクト",  // ftBlob
-    "*メモ",                  // ftMemo
-    " ビットマップ",          // ftGraphic
-    "*書式付きメモ",          // ftFmtMemo
-    " OLE",                   // ftParadoxOle
-    " OLE",                   // ftDBaseOle
-    " 型付きバイナリ",        // ftTypedBinary
-    " TParam",                // ftCursor
-    "*固定長文字",            // ftFixedChar
-    "*ワイド文字",            // ftWideString
-    " 整数(LargeInt)",        // ftLargeint
-    " 抽象データ",            // ftADT
-    " 配列項目",              // ftArray
-    " 参照項目",              // ftReference
-    " データセット",          // ftDataSet
-    " BLOB",                  // ftOraBlob
-    " CLOB",                  // ftOraClob
-    " 未定義",                // ftVariant
-    " IUnknown",              // ftInterface
-    " IDispatch",             // ftIDispatch
-    " GUID",                  // ftGuid
-};
-static_assert(sizeof(kTypeLabels) / sizeof(kTypeLabels[0]) == ftGuid + 1,
-              "one label per field type");
+// A type label: the quote marker of the expansion ('*' quoted, ' ' not),
+// which no language changes, then the type's name in the user's language.
+std::string Label(char Marker, const char* Name) {
+  return Marker + std::string(Name);
+}
+
+// The labels by field type, made at the first use.
+const std::vector<std::string>& TypeLabels() {
+  static const std::vector<std::string> labels = {
+      Label(' ', Localized("（不明）")),              // ftUnknown
+      Label('*', Localized("文字")),                  // ftString
+      Label(' ', Localized("整数(Smallint)")),        // ftSmallint
+      Label(' ', Localized("整数(int)")),             // ftInteger
+      Label(' ', Localized("整数(word)")),            // ftWord
+      Label(' ', Localized("数字")),                  // ftBoolean
+      Label(' ', Localized("浮動小数点")),            // ftFloat
+      Label(' ', Localized("金額")),                  // ftCurrency
+      Label(' ', Localized("数字(EBCDIC)")),          // ftBCD
+      Label('*', Localized("日付")),                  // ftDate
+      Label('*', Localized("時刻")),                  // ftTime
+      Label('*', Localized("日付時刻")),              // ftDateTime
+      Label(' ', Localized("固定長バイト")),          // ftBytes
+      Label(' ', Localized("可変長バイト")),          // ftVarBytes
+      Label(' ', Localized("カウンタ(int)")),         // ftAutoInc
+      Label(' ', Localized("バイナリオブジェクト")),  // ftBlob
+      Label('*', Localized("メモ")),                  // ftMemo
+      Label(' ', Localized("ビットマップ")),          // ftGraphic
+      Label('*', Localized("書式付きメモ")),          // ftFmtMemo
+      Label(' ', "OLE"),                              // ftParadoxOle
+      Label(' ', "OLE"),                              // ftDBaseOle
+      Label(' ', Localized("型付きバイナリ")),        // ftTypedBinary
+      Label(' ', "TParam"),                           // ftCursor
+      Label('*', Localized("固定長文字")),            // ftFixedChar
+      Label('*', Localized("ワイド文字")),            // ftWideString
+      Label(' ', Localized("整数(LargeInt)")),        // ftLargeint
+      Label(' ', Localized("抽象データ")),            // ftADT
+      Label(' ', Localized("配列項目")),              // ftArray
+      Label(' ', Localized("参照項目")),              // ftReference
+      Label(' ', Localized("データセット")),          // ftDataSet
+      Label(' ', "BLOB"),                             // ftOraBlob
+      Label(' ', "CLOB"),                             // ftOraClob
+      Label(' ', Localized("未定義")),                // ftVariant
+      Label(' ', "IUnknown"),                         // ftInterface
+      Label(' ', "IDispatch"),                        // ftIDispatch
+      Label(' ', "GUID"),                             // ftGuid
+  };
+  return labels;
+}
 
 bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
   const icu::UnicodeString a = icu::UnicodeString::fromUTF8(A);
@@ -99,8 +108,9 @@ std::size_t AfterCharacters(const std::string& Text, int Count) {
 }  // namespace
 
 std::string TypeLabel(int DataType) {
-  if (DataType < ftUnknown || DataType > ftGuid) return kTypeLabels[ftUnknown];
-  return kTypeLabels[DataType];
+  const std::vector<std::string>& labels = TypeLabels();
+  if (DataType < ftUnknown || DataType > ftGuid) return labels[ftUnknown];
+  return labels[static_cast<std::size_t>(DataType)];
 }
 
 std::string SizeText(int Size) {

@@ -11,7 +11,8 @@
 #include "ADOTable.h"
 #include "FieldType.h"
 
-// Texts of the output and where flags.
+// Texts of the output and where flags, as the catalogue's rows hold them
+// (data in every language: the window shows kFlagOn in its own language).
 extern const char kFlagOn[];   // "出力"
 extern const char kFlagOff[];  // "-"
 
@@ -24,8 +25,9 @@ struct TFieldRow {
   std::string WhereFlag = kFlagOff;
 };
 
-// The type label of a field type; values outside the enumeration get the
-// label of ftUnknown.
+// The type label of a field type, in the user's language after its first
+// character (the quote marker); values outside the enumeration get the label
+// of ftUnknown.
 std::string TypeLabel(int DataType);
 
 // The size in decimal, or " " for 0.

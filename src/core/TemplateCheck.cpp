@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "Localized.h"
 #include "StringRules.h"
 #include "TemplateCondition.h"
 #include "TemplateSyntax.h"
@@ -274,45 +275,48 @@ private:
 };
 
 // ---- messages ----
-
-std::string Quoted(std::string_view Text) {
-  std::string out = "「";
-  out.append(Text.data(), Text.size());
-  out += "」";
-  return out;
-}
+// Each message is one whole text of Localized(), its variable parts as %1,
+// %2 ..., so that each language orders them as its sentences need.
 
 std::string UnknownSettingText(std::string_view Name) {
-  return "設定" + Quoted(Name) + "はありません。この行は無視されます。";
+  return Localized("設定「%1」はありません。この行は無視されます。", {Name});
 }
 
-// A setting that takes one of a few words, and what any other value gives.
+// A setting that takes one of a few words.
 struct ChoiceSetting {
   Setting Which;
   std::string_view Name;
   std::string_view Values[8];
-  std::string_view Listed;
-  std::string_view Otherwise;
 };
 constexpr ChoiceSetting kChoices[] = {
-    {Setting::AutoQuo, "#AUTOQUO", {"ON", "OFF"}, "ON か OFF", "OFF と同じになります。"},
-    {Setting::TrimEnd, "#TRIMEND", {"ON", "OFF"}, "ON か OFF", "OFF と同じになります。"},
-    {Setting::NameQuote,
-     "#NAMEQUOTE",
-     {"ON", "ALWAYS", "OFF"},
-     "ON、ALWAYS か OFF",
-     "OFF と同じになります。"},
-    {Setting::NameEscape,
-     "#NAMEESCAPE",
-     {"BACKSLASH", "DOUBLE", "OFF"},
-     "BACKSLASH、DOUBLE か OFF",
-     "OFF と同じになります。"},
+    {Setting::AutoQuo, "#AUTOQUO", {"ON", "OFF"}},
+    {Setting::TrimEnd, "#TRIMEND", {"ON", "OFF"}},
+    {Setting::NameQuote, "#NAMEQUOTE", {"ON", "ALWAYS", "OFF"}},
+    {Setting::NameEscape, "#NAMEESCAPE", {"BACKSLASH", "DOUBLE", "OFF"}},
     {Setting::Language,
      "#LANGUAGE",
-     {"CPP", "JAVA", "PYTHON", "CSHARP", "GO", "TYPESCRIPT", "KOTLIN", "RUST"},
-     "CPP、JAVA、PYTHON、CSHARP、GO、TYPESCRIPT、KOTLIN か RUST",
-     "言語の指定がないのと同じになります。"},
+     {"CPP", "JAVA", "PYTHON", "CSHARP", "GO", "TYPESCRIPT", "KOTLIN", "RUST"}},
 };
+
+// The values a choice setting takes, as a message lists them.
+const char* ListedValues(Setting Which) {
+  switch (Which) {
+    case Setting::NameQuote:
+      return Localized("ON、ALWAYS か OFF");
+    case Setting::NameEscape:
+      return Localized("BACKSLASH、DOUBLE か OFF");
+    case Setting::Language:
+      return Localized("CPP、JAVA、PYTHON、CSHARP、GO、TYPESCRIPT、KOTLIN か RUST");
+    default:
+      return Localized("ON か OFF");
+  }
+}
+
+// What a value that a choice setting does not take gives.
+const char* OtherwiseText(Setting Which) {
+  if (Which == Setting::Language) return Localized("言語の指定がないのと同じになります。");
+  return Localized("OFF と同じになります。");
+}
 
 bool Takes(const ChoiceSetting& C, std::string_view Value) {
   for (std::string_view v : C.Values) {
@@ -331,35 +335,28 @@ std::string ChoiceProblem(Setting Which, std::string_view RawValue) {
   if (choice == nullptr) return std::string();
   const std::string_view value = TrimTemplateEnd(TrimTemplateStart(RawValue));
   if (Takes(*choice, value)) return std::string();
-  std::string text(choice->Name);
+  const std::string_view listed = ListedValues(Which);
+  const std::string_view otherwise = OtherwiseText(Which);
   if (value.empty()) {
-    text += " の値がありません（";
-    text.append(choice->Listed.data(), choice->Listed.size());
-    text += "）。";
-  } else {
-    const std::string upper = platform::AsciiUppercase(std::string(value));
-    text += " の値" + Quoted(value) + "は使えません";
-    if (Takes(*choice, upper)) {
-      text += "。大文字で " + upper + " と書いてください。";
-    } else {
-      text += "（";
-      text.append(choice->Listed.data(), choice->Listed.size());
-      text += "）。";
-    }
+    return Localized("%1 の値がありません（%2）。%3", {choice->Name, listed, otherwise});
   }
-  text.append(choice->Otherwise.data(), choice->Otherwise.size());
-  return text;
+  const std::string upper = platform::AsciiUppercase(std::string(value));
+  if (Takes(*choice, upper)) {
+    return Localized("%1 の値「%2」は使えません。大文字で %3 と書いてください。%4",
+                     {choice->Name, value, upper, otherwise});
+  }
+  return Localized("%1 の値「%2」は使えません（%3）。%4", {choice->Name, value, listed, otherwise});
 }
 
 // The problem of a type mapping key, or "". Prefix is "#TYPE." or
 // "#TYPENULL." as the line spells it in upper case.
 std::string TypeKeyProblem(std::string_view Prefix, std::string_view Key) {
   if (Key.empty()) {
-    return std::string(Prefix) + " の後に分類か型の名前がありません。";
+    return Localized("%1 の後に分類か型の名前がありません。", {Prefix});
   }
   if (IsTemplateBlank(Key.front())) {
-    return std::string(Prefix) + " の後の名前" + Quoted(Key) +
-           "が空白で始まっています。どの分類や型とも合いません。";
+    return Localized("%1 の後の名前「%2」が空白で始まっています。どの分類や型とも合いません。",
+                     {Prefix, Key});
   }
   return std::string();
 }
@@ -369,40 +366,53 @@ std::string TypeKeyProblem(std::string_view Prefix, std::string_view Key) {
 std::string NullWrapProblem(std::string_view RawValue) {
   if (RawValue.find(kNullWrapMarker) != std::string_view::npos) return std::string();
   const std::string_view value = TrimTemplateEnd(TrimTemplateStart(RawValue));
-  std::string text = "#NULLWRAP の値";
-  text += value.empty() ? "がありません" : Quoted(value) + "に % がありません";
-  text += "（Optional[%] のように、型の入る所に % を書きます）。この値では型を包みません。";
-  return text;
+  if (value.empty()) {
+    return Localized(
+        "#NULLWRAP の値がありません（Optional[%] のように、型の入る所に % を書きます）。"
+        "この値では型を包みません。");
+  }
+  return Localized(
+      "#NULLWRAP の値「%1」に % がありません（Optional[%] のように、型の入る所に % を書きます）。"
+      "この値では型を包みません。",
+      {value});
 }
 
-const char kNullWrapOrderText[] =
-    "#TYPENULL. の行もあります。NULL を取るフィールドの型は、#TYPENULL.<型か分類> があれば"
-    "それ（包まれません）、なければ #TYPE.<型か分類> を #NULLWRAP で包んだもの、"
-    "どちらもなければ #TYPENULL.*、その次が #TYPE.* を包んだものです。";
+std::string NullWrapOrderText() {
+  return Localized(
+      "#TYPENULL. の行もあります。NULL を取るフィールドの型は、#TYPENULL.<型か分類> があれば"
+      "それ（包まれません）、なければ #TYPE.<型か分類> を #NULLWRAP で包んだもの、"
+      "どちらもなければ #TYPENULL.*、その次が #TYPE.* を包んだものです。");
+}
 
 // The problem of a condition that is none, Text being "[...]" as the line
 // has it. Its Problem is the unknown word ("KYE"), or the term that is wrong:
 // a place word joined with another by "|" ("KEY|FIRST"), or one that lacks a
 // word beside "!" or "|" ("!", "KEY||AUTO").
 std::string ConditionProblemText(std::string_view Text, const std::string& Problem) {
-  const std::string asItStands = Quoted(Text) + "は条件にならず、そのまま出力されます。";
   const std::string_view term =
       std::string_view(Problem).substr(!Problem.empty() && Problem[0] == '!' ? 1 : 0);
   const bool lacksWord = term.empty() || term.front() == '|' || term.back() == '|' ||
                          term.find("||") != std::string_view::npos;
   if (lacksWord) {
-    return "条件の" + Quoted(Problem) + "は、「!」か「|」の隣に言葉がありません。" + asItStands;
+    return Localized(
+        "条件の「%1」は、「!」か「|」の隣に言葉がありません。"
+        "「%2」は条件にならず、そのまま出力されます。",
+        {Problem, Text});
   }
   if (Problem.find('|') != std::string::npos) {
-    return "条件の" + Quoted(Problem) + "：FIRST と LAST は、ほかの言葉と | でつなげません。" +
-           asItStands;
+    return Localized(
+        "条件の「%1」：FIRST と LAST は、ほかの言葉と | でつなげません。"
+        "「%2」は条件にならず、そのまま出力されます。",
+        {Problem, Text});
   }
-  return "条件の言葉" + Quoted(Problem) +
-         "はありません（KEY、AUTO、NULL、SIZE、ALL、FIRST、LAST か、TEXT などの分類）。" +
-         asItStands;
+  return Localized(
+      "条件の言葉「%1」はありません（KEY、AUTO、NULL、SIZE、ALL、FIRST、LAST か、TEXT "
+      "などの分類）。"
+      "「%2」は条件にならず、そのまま出力されます。",
+      {Problem, Text});
 }
 
-std::string RepeatedName(bool Where) {
+const char* RepeatedName(bool Where) {
   return Where ? "##W" : "##F";
 }
 
@@ -410,89 +420,147 @@ std::string RepeatedName(bool Where) {
 // "##W" line that ends it, 0 at the end of the template, -1 at the end of the
 // body lines the loader reads.
 std::string NotClosedText(bool Where, int Ender, bool EnderWhere) {
-  std::string text = "この " + RepeatedName(Where) + " のブロックを閉じる ##} がありません。";
   if (Ender > 0) {
-    text += "ブロックは" + std::to_string(Ender) + "行目の " + RepeatedName(EnderWhere) +
-            " の行の前で終わります。";
-  } else if (Ender == 0) {
-    text += "ブロックはテンプレートの終わりまで続きます。";
-  } else {
-    text += "ブロックは読み込まれる本文の終わり（1024行目）までです。";
+    return Localized(
+        "この %1 のブロックを閉じる ##} がありません。ブロックは%2行目の %3 の行の前で終わります。",
+        {RepeatedName(Where), std::to_string(Ender), RepeatedName(EnderWhere)});
   }
-  return text;
+  if (Ender == 0) {
+    return Localized(
+        "この %1 のブロックを閉じる ##} がありません。ブロックはテンプレートの終わりまで続きます。",
+        {RepeatedName(Where)});
+  }
+  return Localized(
+      "この %1 のブロックを閉じる ##} がありません。"
+      "ブロックは読み込まれる本文の終わり（1024行目）までです。",
+      {RepeatedName(Where)});
 }
 
-const char kEmptyBlockText[] = "ブロックに行がありません。何も出力されません。";
+std::string EmptyBlockText() {
+  return Localized("ブロックに行がありません。何も出力されません。");
+}
 
-const char kStrayCloseText[] =
-    "##} の前に、閉じるブロック（##F{ か ##W{ で始まる）がありません。"
-    "この行はそのまま出力されます。";
+std::string StrayCloseText() {
+  return Localized(
+      "##} の前に、閉じるブロック（##F{ か ##W{ で始まる）がありません。"
+      "この行はそのまま出力されます。");
+}
 
 std::string StrayConditionText(std::string_view Text) {
-  const std::string text = "の条件はブロック（##F{ から ##} まで）の中でしか使えません。";
-  return Quoted(Text) + text + "この行はそのまま出力されます。";
+  return Localized(
+      "「%1」の条件はブロック（##F{ から ##} まで）の中でしか使えません。"
+      "この行はそのまま出力されます。",
+      {Text});
 }
 
 std::string NotReplacedText(std::string_view Token, int Id) {
   if (Id >= 0 && Id < kRepeatedCount) {
-    return Quoted(Token) + "は ##F か ##W で始まる行でしか置き換わりません。" +
-           "この行ではそのまま出力されます。";
+    return Localized(
+        "「%1」は ##F か ##W で始まる行でしか置き換わりません。この行ではそのまま出力されます。",
+        {Token});
   }
-  return Quoted(Token) + "は置き換え文字ではありません。そのまま出力されます。";
+  return Localized("「%1」は置き換え文字ではありません。そのまま出力されます。", {Token});
 }
 
 // Conditional: the line has a condition; Block: the lines of a block have none.
 std::string NoRepetitionText(bool Where, bool Conditional, bool Block) {
-  std::string text = RepeatedName(Where);
-  text += Block ? " のブロックの行に" : " の行に";
-  text += " ###FIELD# などの置き換え文字がありません。";
-  if (Conditional) text += Where ? "条件に合う " : "条件に合う";
-  text += Where ? "WHERE のフィールド" : "出力フィールド";
-  text += "の数だけ同じ行が並びます。";
-  return text;
+  if (!Where && !Conditional) {
+    return Block ? Localized(
+                       "##F のブロックの行に ###FIELD# などの置き換え文字がありません。"
+                       "出力フィールドの数だけ同じ行が並びます。")
+                 : Localized(
+                       "##F の行に ###FIELD# などの置き換え文字がありません。"
+                       "出力フィールドの数だけ同じ行が並びます。");
+  }
+  if (!Where) {
+    return Block ? Localized(
+                       "##F のブロックの行に ###FIELD# などの置き換え文字がありません。"
+                       "条件に合う出力フィールドの数だけ同じ行が並びます。")
+                 : Localized(
+                       "##F の行に ###FIELD# などの置き換え文字がありません。"
+                       "条件に合う出力フィールドの数だけ同じ行が並びます。");
+  }
+  if (!Conditional) {
+    return Block ? Localized(
+                       "##W のブロックの行に ###FIELD# などの置き換え文字がありません。"
+                       "WHERE のフィールドの数だけ同じ行が並びます。")
+                 : Localized(
+                       "##W の行に ###FIELD# などの置き換え文字がありません。"
+                       "WHERE のフィールドの数だけ同じ行が並びます。");
+  }
+  return Block ? Localized(
+                     "##W のブロックの行に ###FIELD# などの置き換え文字がありません。"
+                     "条件に合う WHERE のフィールドの数だけ同じ行が並びます。")
+               : Localized(
+                     "##W の行に ###FIELD# などの置き換え文字がありません。"
+                     "条件に合う WHERE のフィールドの数だけ同じ行が並びます。");
 }
 
 std::string DroppedText(int Dropped) {
-  return "本文は1024行までです。この行から後の" + std::to_string(Dropped) +
-         "行は読み込まれません。";
+  return Localized("本文は1024行までです。この行から後の%1行は読み込まれません。",
+                   {std::to_string(Dropped)});
 }
 
 std::string QuoteText(bool AutoQuoWritten, bool Where, std::string_view Placeholder,
                       std::string_view Quote) {
-  std::string text =
-      AutoQuoWritten ? "#AUTOQUO が ON なので、" : "#AUTOQUO がない（ON と同じ）ので、";
-  text.append(Placeholder.data(), Placeholder.size());
-  text += Where ? " の前" : " の後ろ";
-  text += "に付く区切りが引用符" + Quoted(Quote) + "の内側に入ります。";
-  text += "#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。";
-  return text;
+  if (AutoQuoWritten) {
+    return Where
+               ? Localized(
+                     "#AUTOQUO が ON なので、%1 の前に付く区切りが引用符「%2」の内側に入ります。"
+                     "#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。",
+                     {Placeholder, Quote})
+               : Localized(
+                     "#AUTOQUO が ON なので、%1 の後ろに付く区切りが引用符「%2」の内側に入ります。"
+                     "#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。",
+                     {Placeholder, Quote});
+  }
+  return Where ? Localized(
+                     "#AUTOQUO がない（ON と同じ）ので、%1 の前に付く区切りが引用符「%2」の内側に"
+                     "入ります。#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。",
+                     {Placeholder, Quote})
+               : Localized(
+                     "#AUTOQUO がない（ON と同じ）ので、%1 の後ろに付く区切りが引用符「%2」の内側に"
+                     "入ります。#AUTOQUO=OFF にして、###C# を引用符の外に書いてください。",
+                     {Placeholder, Quote});
 }
 
 std::string SeparatorText(bool Where) {
-  const std::string setting = Where ? "#WHERESEP" : "#FIELDSEP";
-  return setting +
-         " がないので、###C# は何も出力しません（#AUTOQUO=OFF では区切りが付きません）。" +
-         "区切りは " + setting + (Where ? "=AND" : "=,") + " のように書いてください。";
+  if (Where) {
+    return Localized(
+        "#WHERESEP がないので、###C# は何も出力しません（#AUTOQUO=OFF では区切りが付きません）。"
+        "区切りは #WHERESEP=AND のように書いてください。");
+  }
+  return Localized(
+      "#FIELDSEP がないので、###C# は何も出力しません（#AUTOQUO=OFF では区切りが付きません）。"
+      "区切りは #FIELDSEP=, のように書いてください。");
 }
 
-const char kNotTextText[] =
-    "この行には文字でないバイト（制御文字か、UTF-8 でも Shift-JIS でも読めないバイト）が"
-    "あります。テキストのファイルではないかもしれません。";
+std::string NotTextText() {
+  return Localized(
+      "この行には文字でないバイト（制御文字か、UTF-8 でも Shift-JIS でも読めないバイト）が"
+      "あります。テキストのファイルではないかもしれません。");
+}
 
 std::string TailText(std::size_t Bytes) {
-  return "テキストはこの行のバイト 26（Ctrl+Z）で終わります。その後の" + std::to_string(Bytes) +
-         "バイトは読み込まれません。";
+  return Localized(
+      "テキストはこの行のバイト 26（Ctrl+Z）で終わります。その後の%1バイトは読み込まれません。",
+      {std::to_string(Bytes)});
 }
 
-const char kNotEncodableText[] =
-    "Shift-JIS で保存できない文字があります（保存のときに UTF-8 で保存するか尋ねます）";
+std::string NotEncodableText() {
+  return Localized(
+      "Shift-JIS で保存できない文字があります（保存のときに UTF-8 で保存するか尋ねます）");
+}
 
-const char kLoneLineFeedText[] =
-    "この行の終わりは LF だけなので、読み込むときは次の行とつながります。"
-    "保存すると、すべての行末がこのファイルの改行で書かれます。";
+std::string LoneLineFeedText() {
+  return Localized(
+      "この行の終わりは LF だけなので、読み込むときは次の行とつながります。"
+      "保存すると、すべての行末がこのファイルの改行で書かれます。");
+}
 
 std::string SameTitleText(std::string_view Title) {
-  return "題名" + Quoted(Title) + "はほかのフォーマットにもあります。一覧で見分けがつきません。";
+  return Localized("題名「%1」はほかのフォーマットにもあります。一覧で見分けがつきません。",
+                   {Title});
 }
 
 // ---- the separator of #AUTOQUO ----
@@ -679,7 +747,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const int number = static_cast<int>(i) + 1;
-    if (HoldsNoText(line)) found.push_back({number, kTextOrder, kNotTextText});
+    if (HoldsNoText(line)) found.push_back({number, kTextOrder, NotTextText()});
     if (!IsHashLine(line)) {
       ++bodyLines;
       continue;
@@ -732,7 +800,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   }
 
   if (nullWrapLine > 0 && typeNullWritten) {
-    found.push_back({nullWrapLine, kSettingOrder, kNullWrapOrderText});
+    found.push_back({nullWrapLine, kSettingOrder, NullWrapOrderText()});
   }
 
   // The block that the body lines stand in, and what its lines have.
@@ -754,7 +822,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
       found.push_back({open.Line, kBlockOrder, NotClosedText(open.Where, Ender, EnderWhere)});
     }
     if (open.Lines == 0) {
-      found.push_back({open.Line, kBlockOrder, kEmptyBlockText});
+      found.push_back({open.Line, kBlockOrder, EmptyBlockText()});
     } else if (!open.HasRepetition && !open.Once) {
       found.push_back(
           {open.Line, kRepetitionOrder, NoRepetitionText(open.Where, open.Conditional, true)});
@@ -779,9 +847,9 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
       continue;
     }
     if (b.Misplaced > 0 && number <= lastLoaded) {
-      found.push_back({number, kBlockOrder,
-                       ClosesBlock(line) ? std::string(kStrayCloseText)
-                                         : StrayConditionText(line.substr(0, b.Misplaced))});
+      found.push_back(
+          {number, kBlockOrder,
+           ClosesBlock(line) ? StrayCloseText() : StrayConditionText(line.substr(0, b.Misplaced))});
     }
     if (b.Condition.Is == TConditionText::Faulty) {
       found.push_back({number, kConditionOrder,
@@ -846,7 +914,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   std::sort(loneLineFeeds.begin(), loneLineFeeds.end());
   loneLineFeeds.erase(std::unique(loneLineFeeds.begin(), loneLineFeeds.end()), loneLineFeeds.end());
   for (int line : loneLineFeeds) {
-    if (line >= 1 && line <= shownLines) found.push_back({line, kLineEndOrder, kLoneLineFeedText});
+    if (line >= 1 && line <= shownLines) found.push_back({line, kLineEndOrder, LoneLineFeedText()});
   }
 
   if (TailHoldsText(Input.Tail)) {
@@ -865,7 +933,7 @@ std::vector<TTemplateProblem> CheckTemplate(const TTemplateCheckInput& Input) {
   }
 
   for (int line : platform::LinesNotEncodable(std::string(Input.Text), Input.Encoding)) {
-    found.push_back({line, kEncodingOrder, kNotEncodableText});
+    found.push_back({line, kEncodingOrder, NotEncodableText()});
   }
 
   std::stable_sort(found.begin(), found.end(), [](const Found& A, const Found& B) {

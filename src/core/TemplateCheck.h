@@ -14,7 +14,7 @@
 // One problem of a template, on a line of the editor's text (1-based).
 struct TTemplateProblem {
   int Line = 0;
-  std::string Text;  // in Japanese, as the program's other messages (short, plain)
+  std::string Text;  // in the user's language, as the program's other messages (short, plain)
 };
 
 struct TTemplateCheckInput {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Localized.h"
 #include "NameCollation.h"
 #include "StringRules.h"
 #include "TemplateCondition.h"
@@ -25,7 +26,6 @@ constexpr int32_t kMaxFormats = 256;
 constexpr int32_t kMaxLines = kFormatBodyLines;
 constexpr int32_t kWorkRecord = 256;
 
-const char kLimitMessage[] = "フォーマットテキストは256個までです。すんません。";
 const char kClosingLine[] = "----------------------------------------------------------\r\n";
 
 // ---- template lines ----
@@ -1184,8 +1184,8 @@ constexpr std::size_t kTitleBytes = 4096;
 
 // The message of a template whose body lines did not all fit.
 std::string DroppedMessage(const std::string& ShownName, int64_t Dropped) {
-  return ShownName + ": 本文が1024行を超えたため、1025行目以降の" + std::to_string(Dropped) +
-         "行は読み込みませんでした。";
+  return Localized("%1: 本文が1024行を超えたため、1025行目以降の%2行は読み込みませんでした。",
+                   {ShownName, std::to_string(Dropped)});
 }
 
 // The title that the #TITLE lines of the raw bytes of a template's start give
@@ -1254,7 +1254,7 @@ void TFormatCatalogue::Load(const std::string& FolderPath,
 
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i >= static_cast<std::size_t>(kMaxFormats)) {
-      ShowMessage(kLimitMessage);
+      ShowMessage(Localized("フォーマットテキストは256個までです。すんません。"));
       break;
     }
     const std::string& name = names[i];

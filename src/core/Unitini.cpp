@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "Localized.h"
 #include "MessageHook.h"
 #include "ProfileFile.h"
 #include "SecretProtection.h"
@@ -19,7 +20,7 @@ const char kSource[] = "Source";
 const std::size_t kValueBufferSize = 2048;
 
 void ShowWriteFailure(const std::string& Path) {
-  platform::ShowMessage("書込みに失敗しました\r" + Path);
+  platform::ShowMessage(std::string(Localized("書込みに失敗しました")) + "\r" + Path);
 }
 
 // The password as it stands in memory: a protected value is opened, anything
@@ -151,7 +152,8 @@ int32_t DigitsToInt(const std::string& Text) {
   // Ten digits compare as numbers when compared as text.
   const char* const limit = negative ? "2147483648" : "2147483647";
   if (significant.size() > 10 || (significant.size() == 10 && significant > limit)) {
-    throw EConvertError("'" + std::string(negative ? "-" : "") + digits + "' は整数ではありません");
+    throw EConvertError(
+        Localized("'%1' は整数ではありません", {std::string(negative ? "-" : "") + digits}));
   }
   int64_t value = 0;
   for (char c : significant) value = value * 10 + (c - '0');

@@ -17,6 +17,7 @@
 
 #include "ADODataSet.h"
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "OdbcApi.h"
 #include "OdbcText.h"
 #include "StringRules.h"
@@ -274,7 +275,8 @@ void CheckFileThere(const std::string& Path) {
   struct stat info {};
   if (::stat(Path.c_str(), &info) != 0) {
     const int error = errno;
-    throw EDatabaseError("データベースファイルがありません: " + Path + ": " + std::strerror(error));
+    throw EDatabaseError(
+        Localized("データベースファイルがありません: %1: %2", {Path, std::strerror(error)}));
   }
 }
 
@@ -357,7 +359,8 @@ void CheckDatabaseFile(const std::string& ConnectionString) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    throw EDatabaseError("データベースファイルを開けません: " + file + ": " + std::strerror(error));
+    throw EDatabaseError(
+        Localized("データベースファイルを開けません: %1: %2", {file, std::strerror(error)}));
   }
   ::close(fd);
 }
@@ -383,7 +386,7 @@ void TADOConnection::Close() {
 
 void TADOConnection::SetConnectionString(const std::string& Text) {
   if (Connected()) {
-    throw EDatabaseError("接続中は接続文字列を変更できません");
+    throw EDatabaseError(Localized("接続中は接続文字列を変更できません"));
   }
   FConnectionString = Text;
 }
@@ -396,9 +399,9 @@ void TADOConnection::Open(const std::string& UserName, const std::string& Passwo
   if (!UserName.empty()) userName = UserName;
   if (!Password.empty()) password = Password;
   if (FLoginPrompt) {
-    if (!FLoginDialog) throw EDatabaseError("ログインダイアログがありません");
+    if (!FLoginDialog) throw EDatabaseError(Localized("ログインダイアログがありません"));
     std::optional<TLoginEntries> entries = FLoginDialog(userName);
-    if (!entries) throw EDatabaseError("ログインが取り消されました");
+    if (!entries) throw EDatabaseError(Localized("ログインが取り消されました"));
     userName = entries->UserName;
     password = entries->Password;
   }
@@ -862,7 +865,7 @@ bool TADOConnection::ListTables(std::vector<std::string>& List, bool InBlocks,
 }
 
 THandle TADOConnection::NewStatement() const {
-  if (!Connected()) throw EDatabaseError("接続が開いていません");
+  if (!Connected()) throw EDatabaseError(Localized("接続が開いていません"));
   return THandle(SQL_HANDLE_STMT, FConnection.Get());
 }
 

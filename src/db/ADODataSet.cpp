@@ -2,6 +2,7 @@
 #include "ADODataSet.h"
 
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "OdbcApi.h"
 
 using db::odbc::THandle;
@@ -21,7 +22,7 @@ void TADODataSet::Close() noexcept {
 
 TADOConnection& TADODataSet::OpenConnection() const {
   if (!FConnection || !FConnection->Connected()) {
-    throw EDatabaseError("接続が開いていません");
+    throw EDatabaseError(Localized("接続が開いていません"));
   }
   return *FConnection;
 }

@@ -2,6 +2,7 @@
 #include "ADOQuery.h"
 
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "OdbcApi.h"
 
 using db::odbc::Check;
@@ -50,14 +51,14 @@ void TADOQuery::Close() noexcept {
 }
 
 void TADOQuery::Next() {
-  if (!Active()) throw EDatabaseError("クエリが開いていません");
+  if (!Active()) throw EDatabaseError(Localized("クエリが開いていません"));
   if (!FEof) Fetch();
 }
 
 std::string TADOQuery::FieldAsString(int Index) const {
-  if (FEof) throw EDatabaseError("クエリに現在の行がありません");
+  if (FEof) throw EDatabaseError(Localized("クエリに現在の行がありません"));
   if (Index < 0 || Index >= FColumnCount) {
-    throw EDatabaseError("クエリに列 " + std::to_string(Index) + " がありません");
+    throw EDatabaseError(Localized("クエリに列 %1 がありません", {std::to_string(Index)}));
   }
   const auto& value = FRow[static_cast<std::size_t>(Index)];
   return value ? *value : std::string();

@@ -12,6 +12,7 @@
 #include "DatabaseError.h"
 #include "DriverPrimaryKeys.h"
 #include "EnumValues.h"
+#include "Localized.h"
 #include "OdbcApi.h"
 #include "StringRules.h"
 
@@ -258,7 +259,8 @@ std::string StructureQuery(const std::string& Table, const std::string& Quote, b
   std::string name;
   if (Quote.empty()) {
     if (!IsPlainName(Table)) {
-      throw EDatabaseError("このドライバではテーブル名 \"" + Table + "\" を引用符で囲めません");
+      throw EDatabaseError(
+          Localized("このドライバではテーブル名 \"%1\" を引用符で囲めません", {Table}));
     }
     name = Table;
   } else {

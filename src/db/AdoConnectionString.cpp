@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "StringRules.h"
 
 namespace db {
@@ -21,7 +22,8 @@ bool IsBlank(char c) {
 }
 
 [[noreturn]] void Malformed(std::size_t At) {
-  throw EDatabaseError("接続文字列の " + std::to_string(At + 1) + " 文字目が正しくありません");
+  throw EDatabaseError(
+      Localized("接続文字列の %1 文字目が正しくありません", {std::to_string(At + 1)}));
 }
 
 // After a quoted or braced value only blanks may come before the next ";".
@@ -170,10 +172,11 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
                                              "ODBC Driver 17 for SQL Server", "FreeTDS"};
     const std::string driver = FirstRegistered(wanted, Drivers());
     if (driver.empty()) {
-      throw EDatabaseError("プロバイダ " + provider +
-                           " には SQL Server の ODBC ドライバ (\"ODBC Driver 18 for SQL Server\", "
-                           "\"ODBC Driver 17 for SQL Server\" または \"FreeTDS\") "
-                           "が必要ですが、どれも登録されていません");
+      throw EDatabaseError(Localized(
+          "プロバイダ %1 には SQL Server の ODBC ドライバ (\"ODBC Driver 18 for SQL Server\", "
+          "\"ODBC Driver 17 for SQL Server\" または \"FreeTDS\") "
+          "が必要ですが、どれも登録されていません",
+          {provider}));
     }
     Append(odbc, "DRIVER", BraceOdbcValue(driver));
     Append(odbc, "SERVER", OdbcValue(ValueOf(pairs, "Data Source")));
@@ -183,8 +186,9 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
   if (IsJet(provider)) {
     const std::string driver = FirstRegistered({"MDBTools"}, Drivers());
     if (driver.empty()) {
-      throw EDatabaseError("プロバイダ " + provider +
-                           " には ODBC ドライバ \"MDBTools\" が必要ですが、登録されていません");
+      throw EDatabaseError(Localized(
+          "プロバイダ %1 には ODBC ドライバ \"MDBTools\" が必要ですが、登録されていません",
+          {provider}));
     }
     Append(odbc, "DRIVER", BraceOdbcValue(driver));
     Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
@@ -199,8 +203,9 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
       }
     }
     if (driver.empty()) {
-      throw EDatabaseError("プロバイダ " + provider +
-                           " には Oracle の ODBC ドライバが必要ですが、登録されていません");
+      throw EDatabaseError(
+          Localized("プロバイダ %1 には Oracle の ODBC ドライバが必要ですが、登録されていません",
+                    {provider}));
     }
     Append(odbc, "DRIVER", BraceOdbcValue(driver));
     Append(odbc, "DBQ", OdbcValue(ValueOf(pairs, "Data Source")));
@@ -223,7 +228,7 @@ std::string MapToOdbc(const std::string& ConnectionString, const TDriverLister& 
     }
     return odbc;
   }
-  throw EDatabaseError("プロバイダ " + provider + " には対応していません");
+  throw EDatabaseError(Localized("プロバイダ %1 には対応していません", {provider}));
 }
 
 std::string DatabaseFileOf(const std::string& ConnectionString) {

@@ -2,6 +2,7 @@
 #include "DriverPrimaryKeys.h"
 
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "OdbcApi.h"
 
 void LookUpDriverPrimaryKeys(const TADOConnection& Connection, const std::string& TableName,
@@ -22,7 +23,7 @@ void LookUpDriverPrimaryKeys(const TADOConnection& Connection, const std::string
     // IM001: the driver manager found no such function in the driver;
     // HYC00: the driver has it but does not implement it.
     if (error.SqlState() == "IM001" || error.SqlState() == "HYC00") {
-      throw EDatabaseError("このドライバーは主キーを返せません: " + TableName);
+      throw EDatabaseError(Localized("このドライバーは主キーを返せません: %1", {TableName}));
     }
     throw;
   }

@@ -2,6 +2,7 @@
 #include "OdbcApi.h"
 
 #include "DatabaseError.h"
+#include "Localized.h"
 #include "OdbcText.h"
 
 namespace db::odbc {
@@ -32,7 +33,7 @@ TDiagnostics ReadDiagnostics(SQLSMALLINT Type, SQLHANDLE Handle) {
           512);
       if (!message) break;
     } catch (const EEncodingError&) {
-      message = "(診断メッセージの文字コードが不明です)";
+      message = Localized("(診断メッセージの文字コードが不明です)");
     }
     std::string stateText;
     try {
@@ -79,7 +80,7 @@ THandle::THandle(SQLSMALLINT Type, SQLHANDLE Parent) : FType(Type) {
       TDiagnostics d = ReadDiagnostics(parentType, Parent);
       if (!d.Message.empty()) throw EOdbcError(d.Message, d.SqlState, d.NativeError);
     }
-    throw EDatabaseError("ODBC ドライバマネージャがハンドルを割り当てられません");
+    throw EDatabaseError(Localized("ODBC ドライバマネージャがハンドルを割り当てられません"));
   }
 }
 
@@ -116,8 +117,8 @@ SQLRETURN Check(SQLRETURN Result, const THandle& Handle, const char* Call,
   TDiagnostics d;
   if (Result != SQL_INVALID_HANDLE && Handle) d = ReadDiagnostics(Handle.Type(), Handle.Get());
   if (d.Message.empty()) {
-    d.Message = "ドライバがエラーを返しましたが、理由を示しませんでした (" + std::string(Call) +
-                ", 戻り値 " + std::to_string(Result) + ")";
+    d.Message = Localized("ドライバがエラーを返しましたが、理由を示しませんでした (%1, 戻り値 %2)",
+                          {Call, std::to_string(Result)});
   }
   for (const std::string& secret : Secrets) BlankOut(d.Message, secret);
   throw EOdbcError(d.Message, d.SqlState, d.NativeError);

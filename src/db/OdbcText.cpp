@@ -2,14 +2,15 @@
 #include "OdbcText.h"
 
 #include "DatabaseError.h"
+#include "Localized.h"
 
 namespace db {
 
 namespace {
 
 [[noreturn]] void Malformed(const char* What, std::size_t Offset) {
-  throw EEncodingError(std::string(What) + " の文字が正しくありません (位置 " +
-                       std::to_string(Offset) + ")");
+  throw EEncodingError(
+      Localized("%1 の文字が正しくありません (位置 %2)", {What, std::to_string(Offset)}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <set>
 #include <vector>
 
+#include "Localized.h"
 #include "WholeFile.h"
 #include "WildcardMask.h"
 
@@ -26,11 +27,22 @@ const char kShippedListName[] = ".shipped";
 
 namespace {
 
-const char kSettingsFolderFailed[] = "設定フォルダを作成できませんでした。\n";
-const char kFormatFolderFailed[] = "フォーマットフォルダを作成できませんでした。\n";
-const char kFormatFolderUnreadable[] = "フォーマットフォルダを読み込めませんでした。\n";
-const char kCopyFailed[] = "フォーマットテキストをコピーできませんでした。\n";
-const char kListFailed[] = "フォーマットフォルダに書き込めませんでした。\n";
+// The problems of preparing the folders, each followed by its path.
+std::string SettingsFolderFailed(const std::string& Path) {
+  return Localized("設定フォルダを作成できませんでした。\n%1", {Path});
+}
+std::string FormatFolderFailed(const std::string& Path) {
+  return Localized("フォーマットフォルダを作成できませんでした。\n%1", {Path});
+}
+std::string FormatFolderUnreadable(const std::string& Path) {
+  return Localized("フォーマットフォルダを読み込めませんでした。\n%1", {Path});
+}
+std::string CopyFailed(const std::string& Path) {
+  return Localized("フォーマットテキストをコピーできませんでした。\n%1", {Path});
+}
+std::string ListFailed(const std::string& Path) {
+  return Localized("フォーマットフォルダに書き込めませんでした。\n%1", {Path});
+}
 
 class Directory {
 public:
@@ -268,9 +280,9 @@ ProgramFolders PrepareProgramFolders(const std::string& ExePath, const UserEnvir
   ProgramFolders folders = LocateProgramFolders(ExePath, Env);
   if (folders.Mode != FolderMode::Installed) return folders;
   if (!MakePrivateFolder(folders.SettingsFolder)) {
-    AddProblem(folders.Problem, kSettingsFolderFailed + (folders.SettingsFolder.empty()
-                                                             ? std::string("~/.config/sorvane")
-                                                             : folders.SettingsFolder));
+    AddProblem(folders.Problem, SettingsFolderFailed(folders.SettingsFolder.empty()
+                                                         ? std::string("~/.config/sorvane")
+                                                         : folders.SettingsFolder));
   }
   AddProblem(folders.Problem, PrepareFormatFolder(folders));
   return folders;
@@ -279,11 +291,11 @@ ProgramFolders PrepareProgramFolders(const std::string& ExePath, const UserEnvir
 std::string PrepareFormatFolder(const ProgramFolders& Folders) {
   if (Folders.Mode != FolderMode::Installed) return std::string();
   if (Folders.FormatFolder.empty()) {
-    return kFormatFolderFailed + std::string("~/.local/share/sorvane/format");
+    return FormatFolderFailed("~/.local/share/sorvane/format");
   }
   const std::string folder = WithoutFinalSlashes(Folders.FormatFolder);
-  if (!MakeFolders(folder)) return kFormatFolderFailed + folder;
-  if (Directory(folder).Get() == nullptr) return kFormatFolderUnreadable + folder;
+  if (!MakeFolders(folder)) return FormatFolderFailed(folder);
+  if (Directory(folder).Get() == nullptr) return FormatFolderUnreadable(folder);
   return FillUserFormats(Folders.ShippedFormatFolder, Folders.FormatFolder);
 }
 
@@ -291,14 +303,14 @@ std::string FillUserFormats(const std::string& ShippedFolder, const std::string&
   std::vector<std::string> shipped;
   bool missing = false;
   if (!ShippedNames(ShippedFolder, shipped, missing)) {
-    return missing ? std::string() : kFormatFolderUnreadable + WithoutFinalSlashes(ShippedFolder);
+    return missing ? std::string() : FormatFolderUnreadable(WithoutFinalSlashes(ShippedFolder));
   }
 
   const std::string listPath = UserFolder + kShippedListName;
   std::string listText;
   // Without the list every template would come back, the deleted ones too.
   if (ReadWholeFile(listPath, listText) == ReadResult::Failed) {
-    return kFormatFolderUnreadable + listPath;
+    return FormatFolderUnreadable(listPath);
   }
   std::set<std::string> copied = ParseList(listText);
 
@@ -323,14 +335,14 @@ std::string FillUserFormats(const std::string& ShippedFolder, const std::string&
       copied.insert(name);
       changed = true;
     } else {
-      AddProblem(problems, kCopyFailed + target);  // tried again at the next start
+      AddProblem(problems, CopyFailed(target));  // tried again at the next start
     }
   }
 
   if (changed) {
     std::string text;
     for (const std::string& name : copied) text += name + "\n";
-    if (!ReplaceFile(UserFolder, listPath, text)) AddProblem(problems, kListFailed + listPath);
+    if (!ReplaceFile(UserFolder, listPath, text)) AddProblem(problems, ListFailed(listPath));
   }
   return problems;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Localized.h"
 #include "TextEncoding.h"
 
 namespace platform {
@@ -152,7 +153,7 @@ std::string LineList(const std::vector<int>& Lines) {
 }  // namespace
 
 TEncodeError::TEncodeError(std::vector<int> Lines)
-    : std::runtime_error("Shift-JIS で保存できない文字がある行: " + LineList(Lines)),
+    : std::runtime_error(Localized("Shift-JIS で保存できない文字がある行: %1", {LineList(Lines)})),
       lines_(std::move(Lines)) {}
 
 TTemplateFile DecodeTemplateFile(const std::string& Bytes) {

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "Localized.h"
 #include "TextEncoding.h"
 #include "WholeFile.h"
 
 namespace platform {
 
 FileReadError::FileReadError(const std::string& Path, int Errno)
-    : std::system_error(Errno, std::generic_category(), "ファイルを読み込めません: " + Path),
+    : std::system_error(Errno, std::generic_category(),
+                        Localized("ファイルを読み込めません: %1", {Path})),
       path_(Path) {}
 
 std::string ReadFileBytes(const std::string& Path) {

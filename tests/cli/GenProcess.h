@@ -25,6 +25,12 @@ inline std::string Quoted(const std::string& Text) {
   return out + "'";
 }
 
+// Shell text before a program that runs it in an English locale, and in the
+// C one: sorvane-gen speaks English in both (the tests run in a Japanese one).
+inline const std::string kEnglish = "LANGUAGE= LC_MESSAGES= LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 ";
+inline const std::string kCLocale = "LANGUAGE= LC_MESSAGES= LC_ALL=C.UTF-8 LANG=C.UTF-8 ";
+inline const std::string kJapanese = "LANGUAGE= LC_MESSAGES= LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 ";
+
 struct Result {
   int Status = -1;
   std::string Out;

@@ -121,7 +121,7 @@ TEST_F(SampleTest, WrongUsageIsStatusOneWithAMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
-    const Result r = RunGen(c.OnTheSample ? With(c.Args) : c.Args);
+    const Result r = RunGen(c.OnTheSample ? With(c.Args) : c.Args, gen_test::kEnglish);
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_EQ(r.Out, "");
     const std::vector<std::string> lines = Lines(r.Err);
@@ -175,7 +175,8 @@ TEST_F(SampleTest, GenerateWithoutAChosenFormatIsAUsageError) {
     SCOPED_TRACE(c.Settings);
     const std::string settings = Folder / "settings.ini";
     test_support::WriteBytes(settings, c.Settings);
-    const Result r = RunGen(With({"--settings", settings, "generate", "products"}));
+    const Result r =
+        RunGen(With({"--settings", settings, "generate", "products"}), gen_test::kEnglish);
     if (c.Chosen) {
       EXPECT_EQ(r.Status, 0) << r.Err;
       EXPECT_NE(r.Out.find("INSERT INTO products ("), std::string::npos) << r.Out;
@@ -198,7 +199,7 @@ TEST_F(SampleTest, PasswordStdinReadsOneLine) {
   } cases[] = {{"", 1}, {"\n", 0}, {"secret\n", 0}, {"secret", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.Input)));
-    const Result r = RunGen(With({"--password-stdin", "tables"}), "", c.Input);
+    const Result r = RunGen(With({"--password-stdin", "tables"}), gen_test::kEnglish, c.Input);
     EXPECT_EQ(r.Status, c.Status) << r.Err;
     if (c.Status == 0) {
       EXPECT_EQ(r.Out, "customers\nproducts\norders\norder_lines\norder_totals\n");
@@ -236,7 +237,7 @@ TEST(SorvaneGen, DoubleDashEndsTheOptions) {
 // --help and the man page name the six kinds of the window's kind list and the
 // exit statuses, and the man page has its FILES section.
 TEST(SorvaneGen, HelpAndManualNameTheKindsAndExitStatuses) {
-  const Result help = RunGen({"--help"});
+  const Result help = RunGen({"--help"}, gen_test::kEnglish);
   ASSERT_EQ(help.Status, 0) << help.Err;
   const std::string manual = ReadBytes(Env("SORVANE_SOURCE_DIR") + "/cli/sorvane-gen.1");
   const char* kinds[] = {"0  SQL server", "1  Microsoft Access 97", "2  Microsoft Access 2000",
@@ -334,9 +335,10 @@ protected:
   }
   std::string Home() const { return Folder / "home"; }
   Result Run(const std::string& Program, const std::vector<std::string>& Args) const {
-    return RunProgram(
-        Program, Args,
-        "HOME=" + Quoted(Home()) + "; export HOME; unset XDG_CONFIG_HOME XDG_DATA_HOME;");
+    return RunProgram(Program, Args,
+                      "HOME=" + Quoted(Home()) +
+                          "; export HOME; unset XDG_CONFIG_HOME XDG_DATA_HOME; " +
+                          gen_test::kEnglish);
   }
   static void Write(const std::string& Path, const std::string& Text) {
     std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
