@@ -75,21 +75,6 @@ const std::map<QString, std::set<int>>& UserDataViews() {
   return views;
 }
 
-// Texts that still come from the core layers: from the core layers; removed
-// when their English lands.
-bool FromCoreLayers(const Shown& Text) {
-  static const std::vector<std::string> places = {
-      "stbInfoPanel0",            // 接続完了 ...
-      "stbInfoPanel1",            // Nテーブル
-      "lvField item column 1",    // type labels (*文字, 整数(int), ...)
-      "lvProblem item column 1",  // the template check's problems
-  };
-  for (const std::string& place : places) {
-    if (Text.Where.rfind(place, 0) == 0) return true;
-  }
-  return false;
-}
-
 std::string NameOf(const QObject& Object) {
   return Object.objectName().isEmpty() ? Object.metaObject()->className() : S(Object.objectName());
 }
@@ -184,11 +169,11 @@ std::vector<Shown> TextsOf(const QWidget& Root) {
   return out;
 }
 
-// The Japanese texts of Texts, besides those of the core layers.
+// The Japanese texts of Texts.
 std::vector<std::string> Japanese(const std::vector<Shown>& Texts) {
   std::vector<std::string> found;
   for (const Shown& text : Texts) {
-    if (HasJapanese(text.Text) && !FromCoreLayers(text)) {
+    if (HasJapanese(text.Text)) {
       found.push_back(text.Where + ": " + S(text.Text));
     }
   }
