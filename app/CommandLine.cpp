@@ -1,30 +1,36 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CommandLine.h"
 
+#include "Localized.h"
+
 #include <cstring>
 #include <iostream>
 #include <string>
 
 namespace app {
 
-const char kUsage[] =
-    "Usage: sorvane [QT-OPTION...]\n"
-    "       sorvane --help | --version\n"
-    "\n"
-    "Opens the window of Sorvane, which writes source text for database tables\n"
-    "from editable templates (sorvane-gen writes the same text without a window).\n"
-    "\n"
-    "Options:\n"
-    "  --help                   this text\n"
-    "  --version                the version\n"
-    "\n"
-    "Qt's own options are taken as well, with one dash or two, among them:\n"
-    "  -platform NAME           the window system: xcb, wayland or offscreen\n"
-    "  -style NAME              the widget style, e.g. Fusion (or -style=NAME)\n"
-    "  -stylesheet FILE         a Qt style sheet (or -stylesheet=FILE)\n"
-    "  -reverse                 right-to-left layout\n"
-    "  -display DISPLAY         the X server (xcb)\n"
-    "The others are listed in sorvane(1). Any other argument is refused.\n";
+// The usage, written in Japanese; po/en.po has its English.
+const char* Usage() {
+  return Localized(
+      "使い方: sorvane [Qt のオプション...]\n"
+      "        sorvane --help | --version\n"
+      "\n"
+      "Sorvane のウィンドウを開きます。Sorvane は編集できるテンプレートから、データベースの\n"
+      "テーブルのソーステキストを書きます（sorvane-gen "
+      "はウィンドウなしで同じテキストを書きます）。\n"
+      "\n"
+      "オプション:\n"
+      "  --help                   この説明\n"
+      "  --version                バージョン\n"
+      "\n"
+      "Qt 自身のオプションも、ダッシュ1つでも2つでも受け付けます。たとえば:\n"
+      "  -platform NAME           ウィンドウシステム: xcb、wayland か offscreen\n"
+      "  -style NAME              ウィジェットのスタイル。例: Fusion（-style=NAME でも）\n"
+      "  -stylesheet FILE         Qt のスタイルシート（-stylesheet=FILE でも）\n"
+      "  -reverse                 右から左へのレイアウト\n"
+      "  -display DISPLAY         X サーバー（xcb）\n"
+      "ほかのオプションは sorvane(1) にあります。それ以外の引数は受け付けません。\n");
+}
 
 namespace {
 
@@ -68,7 +74,8 @@ bool StartsWithOneOf(const std::string& Name, const char* const (&Prefixes)[N]) 
 }
 
 int Refuse(const std::string& Message) {
-  std::cerr << "sorvane: " << Message << "; sorvane --help lists the options\n";
+  std::cerr << Localized("sorvane: %1。オプションは sorvane --help で確かめてください", {Message})
+            << "\n";
   return 1;
 }
 
@@ -87,18 +94,19 @@ std::optional<int> CheckCommandLine(int Argc, const char* const* Argv) {
       version = true;
       continue;
     }
-    if (arg.size() < 2 || arg[0] != '-') return Refuse("unexpected argument \"" + arg + "\"");
+    if (arg.size() < 2 || arg[0] != '-')
+      return Refuse(Localized("引数 \"%1\" は使えません", {arg}));
     // Qt reads "--name" as "-name".
     const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
     if (IsOneOf(name, kQtFlags) || StartsWithOneOf(name, kQtJoinedOptions)) continue;
     if (IsOneOf(name, kQtValueOptions)) {
-      if (++i == Argc) return Refuse(arg + " needs a value");
+      if (++i == Argc) return Refuse(Localized("%1 には値が必要です", {arg}));
       continue;
     }
-    return Refuse("unknown option " + arg);
+    return Refuse(Localized("オプション %1 はありません", {arg}));
   }
   if (help) {
-    std::cout << kUsage;
+    std::cout << Usage();
     return 0;
   }
   if (version) {

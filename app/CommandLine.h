@@ -8,8 +8,8 @@
 
 namespace app {
 
-// The usage text of --help.
-extern const char kUsage[];
+// The usage text of --help, in the user's language.
+const char* Usage();
 
 // Reads the arguments. Returns the exit status when the program ends here:
 // 0 after printing the usage or the version on standard output, 1 after

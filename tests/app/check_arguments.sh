@@ -92,6 +92,15 @@ for platform in "" offscreen; do
   expect_refused "-style without its value" "-style"
 done
 
+# In a Japanese locale the same answers in Japanese: the usage and a refusal.
+echo "== LC_ALL=ja_JP.UTF-8"
+platform=offscreen
+LC_ALL=ja_JP.UTF-8 run --help
+expect_answer "Japanese --help" 0
+[[ $(head -1 "$work/stdout") == "使い方: sorvane "* ]] || fail "Japanese --help: $(cat "$work/stdout")"
+LC_ALL=ja_JP.UTF-8 run --bogus
+expect_refused "Japanese --bogus" "オプション --bogus はありません"
+
 # Qt's options reach the window: it starts with them, with an empty home
 # folder, from a copy laid out as an installation, and ends on SIGTERM. It
 # copies the shipped templates at start, so their arrival tells it is up.
