@@ -291,7 +291,7 @@ Save over it?</translation>
     </message>
     <message>
         <source>フォーマット（味）</source>
-        <translation>Formats (flavours)</translation>
+        <translation>Formats</translation>
     </message>
     <message>
         <source>ソース生成</source>
