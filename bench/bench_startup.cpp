@@ -128,7 +128,11 @@ struct Run {
 
 // Starts Program with DISPLAY set, waits for its window, then ends it.
 Run StartAndWait(const std::string& Program, const std::string& Display, MapWatcher& Watcher) {
-  std::vector<std::string> env = {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+  // The window's own language by default; SORVANE_BENCH_LOCALE=C.UTF-8 times
+  // the English start.
+  const char* locale = ::getenv("SORVANE_BENCH_LOCALE");
+  std::vector<std::string> env = {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb",
+                                  std::string("LC_ALL=") + (locale ? locale : "ja_JP.UTF-8"),
                                   "HOME=" + fs::temp_directory_path().string(),
                                   "XDG_RUNTIME_DIR=" + fs::temp_directory_path().string()};
   std::vector<char*> envp;
