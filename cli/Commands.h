@@ -57,9 +57,11 @@ protected:
   int RunConnected() override;
 
 private:
-  // The text of Table; its fields are Read when they were read ahead, else
-  // the table is read here.
-  std::string TableText(const std::string& Table, std::optional<std::vector<TField>> Read);
+  // The inputs of a run over Table, read from the database.
+  TRunInputs TableInputs(const std::string& Table);
+  // The text of the chosen formats for Inputs. Touches neither the session
+  // nor the connection, so it runs beside the reading of the next table.
+  std::string TableText(const TRunInputs& Inputs) const;
 
   std::vector<bool> FTicked;  // the chosen formats
   bool FWritesKeys = false;   // a chosen format writes ###KEY# or has [KEY] lines

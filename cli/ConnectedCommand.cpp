@@ -198,17 +198,10 @@ void TConnectedCommand::Connect(const TConnectionProfile& Profile) {
     }
     password = *line;
   }
-  Login = {Profile.ConnectionString, user, password};
   // No dialog: the options give user and password.
-  if (!Session.Connect(Profile, Login.User, Login.Password, false)) {
+  if (!Session.Connect(Profile, user, password, false)) {
     throw TExit(kDatabase, Localized("接続に失敗しました。"));
   }
-}
-
-void TConnectedCommand::OpenLikeTheRun(TADOConnection& Target) const {
-  Target.SetConnectionString(Login.ConnectionString);
-  Target.SetLoginPrompt(false);  // no dialog: the options give user and password
-  Target.Open(Login.User, Login.Password);
 }
 
 }  // namespace gen

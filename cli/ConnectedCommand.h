@@ -31,10 +31,6 @@ protected:
   virtual void BeforeConnect() {}
   virtual int RunConnected() = 0;
 
-  // Opens Target with the run's connection string, user and password, for
-  // the connections that read ahead.
-  void OpenLikeTheRun(TADOConnection& Target) const;
-
   // The kind of the database panel: it decides the key lookup, also in the
   // direct mode, as the window's kind list does; none for a connection
   // string given without --kind.
@@ -60,12 +56,6 @@ private:
   // the kind cannot do without; a new user's missing file has neither.
   void CheckSettingsConnection(const TConnectionInputs& Inputs) const;
   void Connect(const TConnectionProfile& Profile);
-
-  struct TLogin {
-    std::string ConnectionString;
-    std::string User;
-    std::string Password;
-  } Login;  // of Connection, for the connections that read ahead
 };
 
 // Whether Names holds Name.

@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "Commands.h"
 #include "DatabaseError.h"
 #include "ErrorOutput.h"
+#include "ExpansionPipeline.h"
 #include "GenerationJob.h"
 #include "Localized.h"
 #include "OutputFile.h"
-#include "TableReadAhead.h"
+#include "SignalCleanup.h"
 #include "TemplateReader.h"
 #include "UnitMkSql.h"
 
@@ -24,10 +26,16 @@ namespace {
 // the structures of this many tables in one round trip.
 constexpr std::size_t kCatalogueAtOnce = 16;
 constexpr std::size_t kStructuresAtOnce = 64;
-// From this many tables on, PostgreSQL's are read ahead on this many more
-// connections, while this one expands and writes.
-constexpr std::size_t kReadAheadFrom = 128;
-constexpr unsigned kReadAheadConnections = 3;
+// Tables read and waiting for their expansion at most, on each of the
+// threads that expand them.
+constexpr std::size_t kExpansionsWaiting = 8;
+
+// The threads that expand a run's tables: up to three, one fewer than the
+// processors, which leaves one to the reading and the writing.
+unsigned ExpansionThreads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors <= 1 ? 1u : processors - 1, 1u, 3u);
+}
 
 // Every name of Named must be a field of Fields.
 void CheckNamed(const std::vector<TField>& Fields, const std::vector<std::string>& Named,
@@ -60,9 +68,8 @@ void TGenerateCommand::BeforeConnect() {
   }
 }
 
-std::string TGenerateCommand::TableText(const std::string& Table,
-                                        std::optional<std::vector<TField>> Read) {
-  const std::vector<TField> fields = Session.ReadFields(Table, std::move(Read));
+TRunInputs TGenerateCommand::TableInputs(const std::string& Table) {
+  const std::vector<TField> fields = Session.ReadFields(Table);
   CheckNamed(fields, O.Where, Table);
   CheckNamed(fields, O.Skip, Table);
   const std::vector<TDescribedField> described =
@@ -85,9 +92,15 @@ std::string TGenerateCommand::TableText(const std::string& Table,
                   "付かず、すべての行が対象になります。",
                   {Table}));
   }
-  std::string text =
-      Session.RunText(std::move(inputs), static_cast<int>(FTicked.size()),
-                      [this](int Entry) { return FTicked[static_cast<std::size_t>(Entry)]; });
+  return inputs;
+}
+
+std::string TGenerateCommand::TableText(const TRunInputs& Inputs) const {
+  // Each thread that expands tables has a work record of its own.
+  thread_local TFormatRec work;
+  std::string text = MakeRunText(
+      Inputs, static_cast<int>(FTicked.size()),
+      [this](int Entry) { return FTicked[static_cast<std::size_t>(Entry)]; }, work);
   if (O.Lf) return WithLfLineEnds(text);
   return text;
 }
@@ -124,44 +137,49 @@ int TGenerateCommand::RunConnected() {
     TADOTable& Table;
     ~TForgetCatalogue() { Table.SetCatalogue(nullptr); }
   } forget{Fields};
-  std::optional<TTableReadAhead> ahead;
-  if (catalogue.Read() && tables.size() >= kReadAheadFrom &&
-      Connection.DbmsName() == "PostgreSQL") {
-    ahead.emplace(tables, catalogue, kStructuresAtOnce, kReadAheadConnections,
-                  [this](TADOConnection& Reader) { OpenLikeTheRun(Reader); });
-  }
-  for (std::size_t k = 0; k < tables.size(); ++k) {
-    if (progress) {
-      ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
-                   tables[k]);
-    }
-    std::string text;
-    try {
-      std::optional<std::vector<TField>> read;
-      if (ahead) read = ahead->Fields(k);
-      if (many && !read && k % kStructuresAtOnce == 0) {
-        const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(k + kStructuresAtOnce, tables.size()));
-        catalogue.ReadStructures(
-            Connection,
-            std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
+  {
+    TExpansionPipeline expansions(ExpansionThreads(), kExpansionsWaiting);
+    // While the run's threads live only the writing one takes the termination
+    // signals, so that their cleanup never runs beside a file being made or
+    // put in place; it runs there as soon as the file is whole.
+    const TSignalsHeld writerOnly;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      if (progress) {
+        ShowProgress(std::to_string(k + 1) + " / " + std::to_string(tables.size()) + "  " +
+                     tables[k]);
       }
-      text = TableText(tables[k], std::move(read));
-    } catch (const EDatabaseError& error) {
-      // Standard output stops at the table; files are written for the
-      // tables that could be read, and the run ends with the database's status.
-      if (!files) throw;
-      Say(Localized("テーブル %1 を読めませんでした: %2", {tables[k], error.what()}));
-      failed.push_back(tables[k]);
-      continue;
+      TRunInputs inputs;
+      try {
+        if (many && k % kStructuresAtOnce == 0) {
+          const auto batchEnd = tables.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                     k + kStructuresAtOnce, tables.size()));
+          catalogue.ReadStructures(
+              Connection,
+              std::vector<std::string>(tables.begin() + static_cast<std::ptrdiff_t>(k), batchEnd));
+        }
+        inputs = TableInputs(tables[k]);
+      } catch (const EDatabaseError& error) {
+        // Standard output stops at the table; files are written for the
+        // tables that could be read, and the run ends with the database's status.
+        if (!files) throw;
+        Say(Localized("テーブル %1 を読めませんでした: %2", {tables[k], error.what()}));
+        failed.push_back(tables[k]);
+        continue;
+      }
+      // The expansion and the writing of this table go on beside the reading
+      // of the next ones; the texts are written in the tables' order.
+      expansions.Push([this, inputs = std::move(inputs)] { return TableText(inputs); },
+                      [&files, &out, name = OutputFileName(tables[k])](const std::string& Text) {
+                        if (files) {
+                          files->Add(name, Text);
+                        } else {
+                          out += Text;
+                        }
+                      });
     }
-    if (files) {
-      files->Add(OutputFileName(tables[k]), text);
-    } else {
-      out += text;
-    }
+    if (files) expansions.PushWrite([&files] { files->Commit(); });
+    expansions.Finish();
   }
-  if (files) files->Commit();
   ClearProgress();
   if (!failed.empty()) {
     std::string names;

@@ -3,10 +3,11 @@
 
 #include "UnitMkSql.h"
 
-std::string MakeRunText(const TRunInputs& Inputs, int EntryCount,
+namespace {
+
+std::string RunTextWith(TExpansionScratch& scratch, const TRunInputs& Inputs, int EntryCount,
                         const std::function<bool(int Entry)>& Ticked,
                         const std::function<void(int Entry)>& AfterEntry) {
-  TExpansionScratch scratch;
   std::string result;
   for (int i = 0; i < EntryCount; ++i) {
     if (Ticked(i)) {
@@ -17,6 +18,21 @@ std::string MakeRunText(const TRunInputs& Inputs, int EntryCount,
     if (AfterEntry) AfterEntry(i);
   }
   return result;
+}
+
+}  // namespace
+
+std::string MakeRunText(const TRunInputs& Inputs, int EntryCount,
+                        const std::function<bool(int Entry)>& Ticked,
+                        const std::function<void(int Entry)>& AfterEntry) {
+  TExpansionScratch scratch;
+  return RunTextWith(scratch, Inputs, EntryCount, Ticked, AfterEntry);
+}
+
+std::string MakeRunText(const TRunInputs& Inputs, int EntryCount,
+                        const std::function<bool(int Entry)>& Ticked, TFormatRec& WorkRecord) {
+  TExpansionScratch scratch(WorkRecord);
+  return RunTextWith(scratch, Inputs, EntryCount, Ticked, {});
 }
 
 std::string WithLfLineEnds(const std::string& Text) {

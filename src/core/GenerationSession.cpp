@@ -125,12 +125,7 @@ std::vector<TDescribedField> TGenerationSession::DescribeTable(const std::string
   return described;
 }
 
-std::vector<TField> TGenerationSession::ReadFields(const std::string& Table,
-                                                   std::optional<std::vector<TField>> Read) {
-  if (Read) {
-    SetTable(Table);
-    return std::move(*Read);
-  }
+std::vector<TField> TGenerationSession::ReadFields(const std::string& Table) {
   OpenTable(Table);
   std::vector<TField> fields = FTable.FieldList();
   FTable.Close();

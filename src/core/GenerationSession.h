@@ -166,11 +166,10 @@ public:
   std::vector<TDescribedField> DescribeTable(const std::string& Table, const TKeyPolicy& Policy,
                                              std::optional<int> Kind);
   // The steps one by one, for a caller that checks between them: the fields
-  // of Table (Read when they were read ahead, else read through the table
-  // object, opened and closed again; the table name is set either way), its
-  // keys, and the description of its fields with those keys.
-  std::vector<TField> ReadFields(const std::string& Table,
-                                 std::optional<std::vector<TField>> Read = {});
+  // of Table (read through the table object, opened and closed again; the
+  // table name is set), its keys, and the description of its fields with
+  // those keys.
+  std::vector<TField> ReadFields(const std::string& Table);
   // The keys by Policy for Kind: one lookup when marks and facts take the
   // same source.
   TTableKeys PrimaryKeys(const std::string& Table, const TKeyPolicy& Policy,

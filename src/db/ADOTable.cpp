@@ -14,6 +14,7 @@
 #include "EnumValues.h"
 #include "Localized.h"
 #include "OdbcApi.h"
+#include "OdbcText.h"
 #include "StringRules.h"
 
 using db::odbc::Check;
@@ -171,19 +172,100 @@ std::string PatternOf(const std::string& Name, const std::string& Escape) {
   return pattern;
 }
 
+// PostgreSQL's rows of SQLColumns on Statement (run, nothing fetched yet),
+// read a block of rows at a time into bound buffers: one fetch for a
+// thousand rows instead of twelve calls for each. Each cell reads as
+// GetText reads it. False, with Rows empty and the statement to be run
+// again, when the driver refuses or a value does not fit the buffers.
+bool FetchPostgresCatalogueInBlocks(const THandle& Statement, std::vector<TCatalogueColumn>& Rows) {
+  constexpr SQLULEN kRows = 1024;
+  constexpr std::size_t kChars = 256;  // per value, the terminating NUL included
+  const SQLUSMALLINT columns[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 20, 21, 25};
+  constexpr std::size_t kColumns = sizeof columns / sizeof columns[0];
+  std::vector<SQLWCHAR> text(kColumns * kRows * kChars);
+  std::vector<SQLLEN> length(kColumns * kRows);
+  SQLULEN fetched = 0;
+  if (!db::odbc::Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
+      !db::odbc::Succeeded(
+          SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
+    return false;
+  }
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    if (!db::odbc::Succeeded(SQLBindCol(
+            Statement.Get(), columns[c], SQL_C_WCHAR, text.data() + c * kRows * kChars,
+            static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)), length.data() + c * kRows))) {
+      return false;
+    }
+  }
+  bool fits = true;
+  // Cell Column (an index of columns) of Row, as GetText gives it.
+  const auto cell = [&](std::size_t Column, SQLULEN Row) -> std::optional<std::string> {
+    const SQLLEN bytes = length[Column * kRows + Row];
+    if (bytes == SQL_NULL_DATA) return std::nullopt;
+    if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+      fits = false;
+      return std::nullopt;
+    }
+    const SQLWCHAR* value = text.data() + (Column * kRows + Row) * kChars;
+    std::size_t chars = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
+    for (std::size_t i = 0; i < chars; ++i) {
+      if (value[i] == 0) chars = i;  // a part that ends at a NUL ends the text
+    }
+    return db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(value), chars);
+  };
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(Statement.Get());
+    if (rc == SQL_NO_DATA) break;
+    if (!db::odbc::Succeeded(rc)) fits = false;
+    for (SQLULEN row = 0; fits && row < fetched; ++row) {
+      TCatalogueColumn column;
+      column.Catalog = cell(0, row).value_or(std::string());
+      column.Schema = cell(1, row).value_or(std::string());
+      column.Table = cell(2, row).value_or(std::string());
+      column.Name = cell(3, row).value_or(std::string());
+      column.DataType = NumberOf(cell(4, row));
+      column.TypeName = cell(5, row);
+      column.ColumnSize = CountOf(cell(6, row));
+      column.DecimalDigits = NumberOf(cell(7, row));
+      column.Nullable = CountOf(cell(8, row));
+      column.TypeOid = CountOf(cell(9, row));
+      column.AutoIncrement = CountOf(cell(10, row));
+      column.TypeModifier = NumberOf(cell(11, row));
+      Rows.push_back(std::move(column));
+    }
+    if (!fits) break;
+  }
+  // The statement goes back to a row at a time, unbound, for another run.
+  SQLFreeStmt(Statement.Get(), SQL_CLOSE);
+  SQLFreeStmt(Statement.Get(), SQL_UNBIND);
+  SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+  SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  if (!fits) Rows.clear();
+  return fits;
+}
+
 // The rows SQLColumns reports on Statement for the table name pattern
 // Pattern (every table for "%"), in the schemas of SchemaPattern (all when
-// it is empty), as they come. TypeModifier reads PostgreSQL's column 25.
+// it is empty), as they come. TypeModifier reads PostgreSQL's columns 5, 9,
+// 20, 21 and 25 too, the rows a block at a time.
 std::vector<TCatalogueColumn> FetchCatalogue(const THandle& Statement, const std::string& Pattern,
                                              bool TypeModifier,
                                              const std::string& SchemaPattern = std::string()) {
   db::odbc::TWideText pattern(Pattern);
   db::odbc::TWideText schema(SchemaPattern);
-  Check(SQLColumnsW(Statement.Get(), nullptr, 0, SchemaPattern.empty() ? nullptr : schema.Data(),
-                    static_cast<SQLSMALLINT>(SchemaPattern.empty() ? 0 : schema.Length()),
-                    pattern.Data(), static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
-        Statement, "SQLColumns");
+  const auto run = [&] {
+    Check(SQLColumnsW(Statement.Get(), nullptr, 0, SchemaPattern.empty() ? nullptr : schema.Data(),
+                      static_cast<SQLSMALLINT>(SchemaPattern.empty() ? 0 : schema.Length()),
+                      pattern.Data(), static_cast<SQLSMALLINT>(pattern.Length()), nullptr, 0),
+          Statement, "SQLColumns");
+  };
+  run();
   std::vector<TCatalogueColumn> rows;
+  if (TypeModifier) {
+    if (FetchPostgresCatalogueInBlocks(Statement, rows)) return rows;
+    run();  // from the start, a row at a time
+  }
   while (Check(SQLFetch(Statement.Get()), Statement, "SQLFetch") != SQL_NO_DATA) {
     // In column order: not every driver reads columns out of order.
     TCatalogueColumn row;

@@ -2,7 +2,8 @@
 // sorvane-gen interrupted by SIGINT or SIGTERM at random points of a long
 // `generate --all --output` run: it dies of the signal, leaves no temporary
 // file behind, and every file in the output folder is whole. On SQLite, and
-// on PostgreSQL, where such a run reads ahead on connections of its own.
+// on PostgreSQL, where such a run reads the catalogue at once; either run
+// expands and writes its tables on threads of their own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -180,7 +181,7 @@ TEST(SorvaneGenInterrupt, ASignalLeavesNoTemporaryFileAndOnlyWholeFiles) {
   ExpectSignalsLeaveWholeFiles(folder / "runs", {"--connect", SqliteString(db)}, 300);
 }
 
-TEST(SorvaneGenInterrupt, ASignalDuringAReadAheadLeavesOnlyWholeFiles) {
+TEST(SorvaneGenInterrupt, OnPostgreSQLASignalLeavesOnlyWholeFiles) {
   SORVANE_REQUIRE_POSTGRES();
   const gen_test::TPgScratch scratch("sorvane_interrupt_", "many_tables_pg.sql");
   TempFolder folder;

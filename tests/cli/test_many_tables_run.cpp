@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
-// A run over many PostgreSQL tables reads their fields ahead on connections
-// of its own: each table gets the fields it gets alone, a table the database
-// refuses fails as it does alone, and without those connections the run reads
-// every table itself. The command line writes the same text either way.
+// A run over many PostgreSQL tables reads the column catalogue once, the
+// structures a batch at a time, and expands and writes its tables on threads
+// of their own: it writes what runs of a few tables write, in the same
+// order, and a table the database refuses fails as it does alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ADOConnection.h"
-#include "ADOTable.h"
-#include "DatabaseError.h"
 #include "GenProcess.h"
+#include "OutputFile.h"
 #include "PgScratch.h"
-#include "TableReadAhead.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -29,11 +24,11 @@ using gen_test::RunGen;
 using gen_test::TPgScratch;
 
 // The tables of the script, made once for the file's tests.
-class ReadAhead : public ::testing::Test {
+class ManyTables : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (Env("SORVANE_PG_PORT").empty()) return;
-    Scratch = std::make_unique<TPgScratch>("sorvane_read_ahead_", "many_tables_pg.sql");
+    Scratch = std::make_unique<TPgScratch>("sorvane_many_tables_", "many_tables_pg.sql");
   }
   static void TearDownTestSuite() { Scratch.reset(); }
 
@@ -43,24 +38,6 @@ protected:
     Connection.Open(Scratch->User, Env("SORVANE_PG_PASSWORD"));
     Connection.GetTableNames(Tables);
     ASSERT_GE(Tables.size(), 140u);
-  }
-
-  void Connect(TADOConnection& Target) const {
-    Target.SetConnectionString(Scratch->AdoString);
-    Target.Open(Scratch->User, Env("SORVANE_PG_PASSWORD"));
-  }
-
-  static std::string FactsText(const std::vector<TField>& Fields) {
-    std::string text;
-    for (const TField& field : Fields) text += db_test::FactsText(field) + '\n';
-    return text;
-  }
-
-  std::string Alone(const std::string& Table) {
-    TADOTable table(Connection);
-    table.SetTableName(Table);
-    table.Open();
-    return FactsText(table.FieldList());
   }
 
   // The options before Args: the scratch database and every shipped format.
@@ -81,50 +58,12 @@ protected:
   TADOConnection Connection;
   std::vector<std::string> Tables;
 };
-std::unique_ptr<TPgScratch> ReadAhead::Scratch;
+std::unique_ptr<TPgScratch> ManyTables::Scratch;
 
-TEST_F(ReadAhead, EveryTableGetsTheFieldsItGetsAlone) {
-  TRunCatalogue catalogue;
-  catalogue.ReadAll(Connection);
-  ASSERT_TRUE(catalogue.Read());
-  std::atomic<int> connections{0};
-  std::size_t readAhead = 0;
-  {
-    gen::TTableReadAhead ahead(Tables, catalogue, 16, 3, [&](TADOConnection& Target) {
-      ++connections;
-      Connect(Target);
-    });
-    // Every batch lies within reach of the readers: they take them all.
-    const std::size_t batches = (Tables.size() + 15) / 16;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ahead.BatchesTaken() < batches && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(ahead.BatchesTaken(), batches);
-    for (std::size_t at = 0; at < Tables.size(); ++at) {
-      SCOPED_TRACE(Tables[at]);
-      const std::optional<std::vector<TField>> read = ahead.Fields(at);
-      ASSERT_TRUE(read.has_value());
-      ++readAhead;
-      EXPECT_EQ(FactsText(*read), Alone(Tables[at]));
-    }
-  }
-  EXPECT_EQ(connections.load(), 3);
-  EXPECT_EQ(readAhead, Tables.size());
-}
-
-TEST_F(ReadAhead, WithoutItsConnectionsTheRunReadsEveryTable) {
-  TRunCatalogue catalogue;
-  catalogue.ReadAll(Connection);
-  gen::TTableReadAhead ahead(Tables, catalogue, 16, 2,
-                             [](TADOConnection&) { throw EDatabaseError("too many connections"); });
-  for (std::size_t at = 0; at < Tables.size(); ++at) EXPECT_FALSE(ahead.Fields(at)) << at;
-}
-
-// sorvane-gen writes the same text for a run that reads ahead (--all) as for
+// sorvane-gen writes the same text for a run over every table (--all) as for
 // runs of a few tables, which read each table alone; a refused table then
 // ends both with the same message and status.
-TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
+TEST_F(ManyTables, TheCommandWritesWhatRunsOfFewTablesWrite) {
   const Result all = RunGen(Common({"generate", "--all"}));
   ASSERT_EQ(all.Status, 0) << all.Err;
   // The names as the command lists them, "schema.table" quoted by its rules.
@@ -153,6 +92,17 @@ TEST_F(ReadAhead, TheCommandWritesWhatRunsOfFewTablesWrite) {
   EXPECT_EQ(all.Out.substr(at > 300 ? at - 300 : 0, 600),
             pieces.substr(at > 300 ? at - 300 : 0, 600))
       << "the texts differ from byte " << at;
+
+  // Into files, each table's text goes to its own file.
+  const test_support::TempFolder folder;
+  const std::string output = (folder.Path() / "out").string();
+  const Result files = RunGen(Common({"generate", "--all", "--output", output}));
+  ASSERT_EQ(files.Status, 0) << files.Err;
+  std::string joined;
+  for (const std::string& name : names) {
+    joined += test_support::ReadBytes(output + "/" + gen::OutputFileName(name));
+  }
+  EXPECT_TRUE(joined == all.Out) << "the files differ from the standard output";
 
   // A view whose structure query fails while it is planned.
   Scratch->Sql("CREATE VIEW \"plain_70b\" AS SELECT 1 / 0 AS a");
