@@ -465,12 +465,7 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
   std::optional<TColumn> schema;
   if (Schemas != nullptr) schema.emplace();
   SQLULEN fetched = 0;
-  if (!db::odbc::Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
-                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
-      !db::odbc::Succeeded(
-          SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
-    return false;
-  }
+  if (!db::odbc::FetchBlocksOf(Statement, kRows, fetched)) return false;
   for (auto [column, buffer] : {std::pair<SQLUSMALLINT, TColumn*>{2, schema ? &*schema : nullptr},
                                 {3, &name},
                                 {4, &type}}) {
@@ -723,10 +718,7 @@ bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
   std::vector<SQLUINTEGER> schema(kRows);
   std::vector<SQLLEN> schemaLength(kRows);
   SQLULEN fetched = 0;
-  if (!db::odbc::Succeeded(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
-                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
-      !db::odbc::Succeeded(
-          SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
+  if (!db::odbc::FetchBlocksOf(statement, kRows, fetched) ||
       !db::odbc::Succeeded(SQLBindCol(statement.Get(), 1, SQL_C_WCHAR, text.data(),
                                       static_cast<SQLLEN>(kChars * sizeof(SQLWCHAR)),
                                       textLength.data())) ||

@@ -185,12 +185,7 @@ bool FetchPostgresCatalogueInBlocks(const THandle& Statement, std::vector<TCatal
   std::vector<SQLWCHAR> text(kColumns * kRows * kChars);
   std::vector<SQLLEN> length(kColumns * kRows);
   SQLULEN fetched = 0;
-  if (!db::odbc::Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
-                                          reinterpret_cast<SQLPOINTER>(kRows), 0)) ||
-      !db::odbc::Succeeded(
-          SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))) {
-    return false;
-  }
+  if (!db::odbc::FetchBlocksOf(Statement, kRows, fetched)) return false;
   for (std::size_t c = 0; c < kColumns; ++c) {
     if (!db::odbc::Succeeded(SQLBindCol(
             Statement.Get(), columns[c], SQL_C_WCHAR, text.data() + c * kRows * kChars,

@@ -128,6 +128,12 @@ bool Succeeded(SQLRETURN Result) {
   return SQL_SUCCEEDED(Result);
 }
 
+bool FetchBlocksOf(const THandle& Statement, SQLULEN Rows, SQLULEN& Fetched) {
+  return Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                  reinterpret_cast<SQLPOINTER>(Rows), 0)) &&
+         Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0));
+}
+
 TWideText::TWideText(const std::string& Utf8) : FText(Utf8ToUtf16(Utf8)) {}
 
 std::string DriverText(const SQLWCHAR* Buffer, std::size_t Capacity) {

@@ -34,6 +34,10 @@ SQLRETURN Check(SQLRETURN Result, const THandle& Handle, const char* Call,
 // settings that a driver may not support and that the layer can do without.
 bool Succeeded(SQLRETURN Result);
 
+// Makes each SQLFetch on Statement fetch up to Rows rows into its bound
+// buffers, telling how many in Fetched. False when the driver refuses.
+bool FetchBlocksOf(const THandle& Statement, SQLULEN Rows, SQLULEN& Fetched);
+
 // Text of the program as a null-terminated UTF-16 buffer for the Unicode calls.
 class TWideText {
 public:
