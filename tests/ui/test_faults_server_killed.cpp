@@ -26,6 +26,9 @@
 
 namespace {
 
+// What psqlODBC says of a connection whose server has gone.
+const char kLinkLost[] = "The connection has been lost";
+
 using namespace connect_test;
 using db_test::Env;
 using db_test::kPgTables;
@@ -159,9 +162,10 @@ TEST_F(ServerKilled, BetweenTheTableListAndTheChoiceTheChoiceReportsTheDriversMe
   ChooseTable("order_lines");
   const std::vector<std::string> errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
-  // psqlODBC's state for a link whose other end has gone (its words follow
-  // the locale: libpq has Japanese ones).
-  EXPECT_EQ(errors[0].rfind("08S01: ", 0), 0u) << errors[0];
+  // psqlODBC's words for a link whose other end has gone: its own, which
+  // stay English, after libpq's, which follow the locale (and its state,
+  // 08S01 or 57P02, which follows the server's way of going).
+  EXPECT_NE(errors[0].find(kLinkLost), std::string::npos) << errors[0];
   EXPECT_EQ(errors[0].find(Env("SORVANE_PG_PASSWORD")), std::string::npos);
   // The fields of the last good choice and the table list stay.
   EXPECT_EQ(Rows(), Customers);
@@ -219,7 +223,7 @@ TEST_F(ServerKilled, DuringAGenerationRunTheRunCompletesFromTheRowsItHas) {
   // The next thing that needs the server reports the loss.
   ChooseTable("notes");
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0].rfind("08S01: ", 0), 0u) << Errors()[0];
+  EXPECT_NE(Errors()[0].find(kLinkLost), std::string::npos) << Errors()[0];
   EXPECT_EQ(Rows(), Customers);
 
   ExpectWorkingWindowAfterRestart(1);
