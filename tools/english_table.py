@@ -32,7 +32,8 @@ def unquote(text, where):
 
 
 def entries(path):
-    """(msgid, msgstr, fuzzy) of every entry that is not obsolete."""
+    """Every entry of a .po or .pot file: {"id", "str" (bytes), "fuzzy",
+    "obsolete"}; the header is the entry with an empty id."""
     found = []
     current = None
     field = None
@@ -41,9 +42,10 @@ def entries(path):
         for number, raw in enumerate(po, 1):
             line = raw.strip()
             where = f"{path}:{number}"
+            obsolete = line.startswith("#~")
+            if obsolete:
+                line = line[2:].strip()
             if not line:
-                continue
-            if line.startswith("#~"):
                 continue
             if line.startswith("#,"):
                 fuzzy = "fuzzy" in line
@@ -55,7 +57,12 @@ def entries(path):
             if line.startswith("msgid "):
                 if current is not None:
                     found.append(current)
-                current = {"id": unquote(line[6:], where), "str": b"", "fuzzy": fuzzy}
+                current = {
+                    "id": unquote(line[6:], where),
+                    "str": b"",
+                    "fuzzy": fuzzy,
+                    "obsolete": obsolete,
+                }
                 fuzzy = False
                 field = "id"
             elif line.startswith("msgstr "):
@@ -88,7 +95,7 @@ def main():
         raise SystemExit(__doc__)
     rows = {}
     for entry in entries(sys.argv[1]):
-        if entry["id"] == b"" or entry["str"] == b"" or entry["fuzzy"]:
+        if entry["id"] == b"" or entry["str"] == b"" or entry["fuzzy"] or entry["obsolete"]:
             continue
         if entry["id"] in rows:
             raise SystemExit(f"{sys.argv[1]}: msgid given twice: {entry['id'].decode()}")

@@ -19,7 +19,6 @@
 #include "DatabaseError.h"
 #include "Localized.h"
 #include "OdbcApi.h"
-#include "OdbcText.h"
 #include "StringRules.h"
 
 using db::odbc::Check;
@@ -479,15 +478,10 @@ bool GetTableNamesInBlocks(const THandle& Statement, const std::string& Dbms,
   const auto textOf = [&](const TColumn& Column, SQLULEN Row, std::string& Out) {
     const SQLLEN bytes = Column.Length[Row];
     if (bytes == SQL_NULL_DATA) return false;
-    if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+    if (!db::odbc::FitsBoundText(bytes, kChars)) {
       throw std::length_error("a name longer than the block buffers");
     }
-    const SQLWCHAR* text = Column.Text.data() + Row * kChars;
-    std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-    for (std::size_t i = 0; i < length; ++i) {
-      if (text[i] == 0) length = i;  // a part that ends at a NUL ends the text
-    }
-    Out = db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), length);
+    Out = db::odbc::BoundText(Column.Text.data() + Row * kChars, bytes);
     return true;
   };
   try {
@@ -735,17 +729,11 @@ bool TADOConnection::ListTablesFromCatalogue(std::vector<std::string>& List,
       if (textLength[row] == SQL_NULL_DATA || schemaLength[row] == SQL_NULL_DATA) continue;
       const auto found = nameOf.find(schema[row]);
       if (found == nameOf.end()) continue;  // a system schema's, or one made meanwhile
-      const SQLLEN bytes = textLength[row];
-      if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+      if (!db::odbc::FitsBoundText(textLength[row], kChars)) {
         List.clear();
         return false;
       }
-      const SQLWCHAR* name = text.data() + row * kChars;
-      std::size_t length = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-      for (std::size_t i = 0; i < length; ++i) {
-        if (name[i] == 0) length = i;  // a part that ends at a NUL ends the text
-      }
-      List.push_back(db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), length));
+      List.push_back(db::odbc::BoundText(text.data() + row * kChars, textLength[row]));
       schemaOfRow.push_back(found->second);
     }
   }

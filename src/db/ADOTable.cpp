@@ -14,7 +14,6 @@
 #include "EnumValues.h"
 #include "Localized.h"
 #include "OdbcApi.h"
-#include "OdbcText.h"
 #include "StringRules.h"
 
 using db::odbc::Check;
@@ -198,16 +197,11 @@ bool FetchPostgresCatalogueInBlocks(const THandle& Statement, std::vector<TCatal
   const auto cell = [&](std::size_t Column, SQLULEN Row) -> std::optional<std::string> {
     const SQLLEN bytes = length[Column * kRows + Row];
     if (bytes == SQL_NULL_DATA) return std::nullopt;
-    if (bytes < 0 || static_cast<std::size_t>(bytes) >= kChars * sizeof(SQLWCHAR)) {
+    if (!db::odbc::FitsBoundText(bytes, kChars)) {
       fits = false;
       return std::nullopt;
     }
-    const SQLWCHAR* value = text.data() + (Column * kRows + Row) * kChars;
-    std::size_t chars = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-    for (std::size_t i = 0; i < chars; ++i) {
-      if (value[i] == 0) chars = i;  // a part that ends at a NUL ends the text
-    }
-    return db::Utf16ToUtf8(reinterpret_cast<const char16_t*>(value), chars);
+    return db::odbc::BoundText(text.data() + (Column * kRows + Row) * kChars, bytes);
   };
   for (;;) {
     const SQLRETURN rc = SQLFetch(Statement.Get());

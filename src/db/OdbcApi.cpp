@@ -128,6 +128,18 @@ bool Succeeded(SQLRETURN Result) {
   return SQL_SUCCEEDED(Result);
 }
 
+bool FitsBoundText(SQLLEN Bytes, std::size_t Chars) {
+  return Bytes >= 0 && static_cast<std::size_t>(Bytes) < Chars * sizeof(SQLWCHAR);
+}
+
+std::string BoundText(const SQLWCHAR* Cell, SQLLEN Bytes) {
+  std::size_t length = static_cast<std::size_t>(Bytes) / sizeof(SQLWCHAR);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (Cell[i] == 0) length = i;
+  }
+  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(Cell), length);
+}
+
 bool FetchBlocksOf(const THandle& Statement, SQLULEN Rows, SQLULEN& Fetched) {
   return Succeeded(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE,
                                   reinterpret_cast<SQLPOINTER>(Rows), 0)) &&

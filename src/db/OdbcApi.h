@@ -38,6 +38,13 @@ bool Succeeded(SQLRETURN Result);
 // buffers, telling how many in Fetched. False when the driver refuses.
 bool FetchBlocksOf(const THandle& Statement, SQLULEN Rows, SQLULEN& Fetched);
 
+// Whether a cell whose bound length is Bytes (not SQL_NULL_DATA) fits a bound
+// SQL_C_WCHAR buffer of Chars units with its terminating NUL.
+bool FitsBoundText(SQLLEN Bytes, std::size_t Chars);
+// The text of a bound SQL_C_WCHAR cell that fits, read as GetText reads a
+// cell: a part that ends at a NUL ends the text.
+std::string BoundText(const SQLWCHAR* Cell, SQLLEN Bytes);
+
 // Text of the program as a null-terminated UTF-16 buffer for the Unicode calls.
 class TWideText {
 public:

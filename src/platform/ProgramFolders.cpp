@@ -254,11 +254,24 @@ bool MakePrivateFolder(const std::string& Folder) {
   return true;
 }
 
-ProgramFolders LocateProgramFolders(const std::string& ExePath, const UserEnvironment& Env) {
-  ProgramFolders folders;
+namespace {
+
+std::string ExeFolderOf(const std::string& ExePath) {
   std::string exeFolder = FolderOf(ExePath);
   if (exeFolder.empty() || exeFolder.back() != '/') exeFolder += '/';
-  if (IsFolder(exeFolder + "format")) {
+  return exeFolder;
+}
+
+}  // namespace
+
+FolderMode ProgramFolderMode(const std::string& ExePath) {
+  return IsFolder(ExeFolderOf(ExePath) + "format") ? FolderMode::Portable : FolderMode::Installed;
+}
+
+ProgramFolders LocateProgramFolders(const std::string& ExePath, const UserEnvironment& Env) {
+  ProgramFolders folders;
+  const std::string exeFolder = ExeFolderOf(ExePath);
+  if (ProgramFolderMode(ExePath) == FolderMode::Portable) {
     folders.Mode = FolderMode::Portable;
     folders.SettingsFile = ChangeFileExt(ExePath, ".ini");
     folders.FormatFolder = exeFolder + "format/";

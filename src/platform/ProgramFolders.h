@@ -55,6 +55,10 @@ struct ProgramFolders {
   std::string Problem;
 };
 
+// Whether the program whose executable is ExePath is a portable copy (its
+// folder holds "format/") or an installed one.
+FolderMode ProgramFolderMode(const std::string& ExePath);
+
 // Decides where the program whose executable is ExePath keeps its files.
 // Makes nothing.
 ProgramFolders LocateProgramFolders(const std::string& ExePath, const UserEnvironment& Env);

@@ -2,11 +2,10 @@
 #include "Application.h"
 
 #include "Dialogs.h"
+#include "ProgramFolders.h"
 #include "Resources.h"
 #include "UserLanguage.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
 
@@ -22,13 +21,11 @@ TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     if (FQtTexts.load(QStringLiteral("qtbase_ja"), qtFolder)) installTranslator(&FQtTexts);
     return;
   }
-  // English: the installed program's catalogue sits beside Qt's own; a copy
-  // that is not installed (the build tree) uses the one built into it.
-  const QString installed = qtFolder + QStringLiteral("/sorvane_en.qm");
-  const bool fromQtFolder =
-      QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sorvane"))
-          .isDir() &&
-      FOwnTexts.load(installed);
+  // English: the installed program's catalogue sits beside Qt's own; a
+  // portable copy (the build tree) uses the one built into it.
+  const bool fromQtFolder = platform::ProgramFolderMode(applicationFilePath().toStdString()) ==
+                                platform::FolderMode::Installed &&
+                            FOwnTexts.load(qtFolder + QStringLiteral("/sorvane_en.qm"));
   if (fromQtFolder || FOwnTexts.load(QStringLiteral(":/i18n/sorvane_en.qm"))) {
     installTranslator(&FOwnTexts);
   }

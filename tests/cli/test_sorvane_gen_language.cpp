@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GenProcess.h"
+#include "JapaneseText.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using gen_test::Quoted;
 using gen_test::Result;
 using gen_test::RunGen;
 using gen_test::SqliteString;
+using test_support::FirstJapanese;
 using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WriteBytes;
@@ -36,26 +38,6 @@ const struct {
     {"POSIX", "LANGUAGE= LC_MESSAGES= LC_ALL=POSIX LANG= ", false},
     {"de_DE.UTF-8", "LANGUAGE= LC_MESSAGES= LC_ALL= LANG=de_DE.UTF-8 ", false},
 };
-
-// The first Hiragana, Katakana, CJK ideograph, CJK symbol or fullwidth form
-// of UTF-8 Text, or "" when it has none.
-std::string FirstJapanese(const std::string& Text) {
-  for (std::size_t i = 0; i < Text.size();) {
-    const auto lead = static_cast<unsigned char>(Text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > Text.size()) length = Text.size() - i;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
-    }
-    if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-        (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF)) {
-      return Text.substr(i, length);
-    }
-    i += length;
-  }
-  return std::string();
-}
 
 class LanguageTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ConnectWindowTestSupport.h"
+#include "JapaneseText.h"
 #include "LoginDialog.h"
 #include "SourceFindBar.h"
 #include "SourceView.h"
@@ -39,18 +40,9 @@ namespace {
 
 using namespace connect_test;
 
-bool IsJapanese(QChar Ch) {
-  const char16_t c = Ch.unicode();
-  return (c >= 0x3000 && c <= 0x30FF) ||  // ideographic space, punctuation, kana
-         (c >= 0x31F0 && c <= 0x31FF) ||  // small kana
-         (c >= 0x3400 && c <= 0x4DBF) ||  // ideographs
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF);  // fullwidth and halfwidth forms
-}
-
 bool HasJapanese(const QString& Text) {
   for (QChar ch : Text) {
-    if (IsJapanese(ch)) return true;
+    if (test_support::IsJapanese(ch.unicode())) return true;
   }
   return false;
 }
